@@ -1,0 +1,21 @@
+// The phases of a round and the order of a running frame.
+#pragma once
+
+#include <cstdint>
+
+enum RoundPhaseValue : uint8_t {
+    Setup = 0,
+    Prestart = 1,
+    Running = 2,
+    RoundOver = 3,
+    Paused = 4,
+    Resuming = 5,
+};
+
+constexpr int32_t PRESTART_MS = 2000;
+constexpr int32_t RESUME_MS = 2000;
+constexpr int32_t ROUND_OVER_MS = 500;
+
+// One pass of the match screen.
+void MatchStep();
+void PlaceCurves();

@@ -1,0 +1,33 @@
+// Trails in the two field pictures, trail dots that ripen, and gaps.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct TrailDot {
+    int32_t x;
+    int32_t y;
+    Colour ripeColour;
+    Colour freshColour;
+    int32_t radius;
+    int32_t owner;
+};
+
+int32_t GapInterval(int slot);
+int32_t GapDuration(int slot);
+bool InGap(int slot); // nextGap <= now
+void UpdateGapRhythm(int slot);
+
+// Colour of this frame's trail on screen (rainbow, invisibility fades).
+Colour TrailColour(int slot);
+// This frame's discs into the picture open for drawing, wrapped copies included.
+void DrawTrailStep(int slot, Colour colour);
+void AddTrailDot(int slot, float px, float py);
+void RipenTrailDots();
+Colour RainbowColour(float period);
+void DrawStartTails();
+
+// The two passes of a running frame after the motion.
+void DisplayPass();
+void CollisionDrawingPass();

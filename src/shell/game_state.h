@@ -1,0 +1,79 @@
+// All shared state of one game, in one aggregate owned by the shell. A fresh
+// GameState{} is the zero-filled state the game starts from, so every test can
+// build a new game by assigning one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "items/items.h"
+#include "modes/modes.h"
+#include "platform/platform.h"
+#include "players/players.h"
+#include "presentation/presentation.h"
+#include "round/curve.h"
+#include "round/trail.h"
+
+constexpr int SCREEN_WIDTH = 1024;
+constexpr int SCREEN_HEIGHT = 768;
+constexpr int FLASH_SLOTS = 6;
+
+enum MainStateValue : uint8_t {
+    MainLobby = 0,
+    MainMatch = 1,
+    MainResults = 2,
+};
+
+struct GameState {
+    // The loop and the screens.
+    uint8_t keepRunning;
+    uint8_t mainState;
+    uint8_t roundPhase;
+    int32_t modeIndex;
+    float frameSeconds;
+    uint32_t lastFrameTick;
+
+    // Fonts (slots of LoadFontFace).
+    int32_t TitleFont;
+    int32_t RowFont;
+    int32_t LabelFont;
+    int32_t NoticeFont;
+
+    // Fixed tables.
+    SpriteHandle FlashSprites[FLASH_SLOTS];
+    QuadHandle FlashQuads[FLASH_SLOTS];
+    PlayerSlot slots[SLOT_COUNT];
+    CurveState curves[SLOT_COUNT];
+    PlayerSlot RankedSlots[SLOT_COUNT];
+    RgbColour ColourTable[COLOUR_COUNT];
+    ItemKind itemKinds[ITEM_TABLE_SIZE];
+    GameMode gameModes[MODE_TABLE_SIZE];
+
+    // Lists of things that come and go, in creation order.
+    std::vector<TrailDot> trailDots;
+    std::vector<FieldItem> fieldItems;
+    std::vector<ScorePopup> scorePopups;
+    std::vector<PickupNotice> pickupNotices;
+
+    // Pictures.
+    SpriteHandle FieldPicture;
+    SpriteHandle CollisionPicture;
+    SpriteHandle FloorPicture;
+    SpriteHandle PausePicture;
+
+    // The round.
+    int32_t phaseStart;
+    int32_t wallStart;
+    int32_t pauseStart;
+    int32_t roundEnd;
+    int32_t participantCount;
+    int32_t topScore;
+    int32_t explosionInFrame;
+
+    // Items and effects.
+    int32_t nextItemTick;
+    int32_t lastPickedKind;
+    FlashState flash;
+};
+
+extern GameState game;

@@ -1,0 +1,18 @@
+// Start-up, the main loop, shutdown and picture loading.
+#pragma once
+
+constexpr int BUILD_NUMBER = 1252;
+
+// Start-up up to the first loop pass. Returns 0 when the loop may run,
+// 1 when start-up failed (after the message and the shutdown).
+int StartGame();
+// One pass of the main loop; false once the loop has ended.
+bool RunLoopPass();
+void ShutdownGame();
+// The whole program: start-up, loop, shutdown. The process exit code.
+int RunGame();
+
+void DrawBuildLabel();
+
+void LoadAssets();
+void ResetField();

@@ -1,0 +1,20 @@
+// A fresh headless game for tests: the real start-up and main loop, driven
+// pass by pass on a virtual clock with scripted input.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/headless.h"
+#include "shell/game_state.h"
+#include "shell/shell.h"
+
+// Resets the platform and the game state and runs the real start-up.
+// Fails the current test when start-up fails.
+void StartTestGame(uint32_t seed = 1, int32_t msPerFlip = 16);
+// Runs n passes of the main loop; stops early when the loop ends.
+// Returns the number of passes that ran.
+int RunPasses(int n);
+// Holds the key for one pass and lets it go in the next.
+void TapKey(int code);
+// Makes a slot take part with the given colour, as a lobby join would.
+void JoinSlot(int slot, int colour);
