@@ -1,0 +1,90 @@
+// Picture loading for a match, and the reset of the two field pictures.
+#include <string>
+
+#include "items/items.h"
+#include "modes/modes.h"
+#include "shell/game_state.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int FIELD_PICTURE_SIZE = 700;
+constexpr int ITEM_QUAD_SIZE = 48;
+constexpr int MODE_QUAD_WIDTH = 240;
+constexpr int MODE_QUAD_HEIGHT = 100;
+
+// A new load replaces every picture, so the old ones go first: memory stays
+// flat from match to match.
+void ReleasePictures() {
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        FreeQuad(game.itemKinds[k].quad);
+        FreeSprite(game.itemKinds[k].sprite);
+        game.itemKinds[k].quad = 0;
+        game.itemKinds[k].sprite = 0;
+    }
+    for (int i = 0; i < FLASH_SLOTS; i++) {
+        FreeQuad(game.FlashQuads[i]);
+        FreeSprite(game.FlashSprites[i]);
+        game.FlashQuads[i] = 0;
+        game.FlashSprites[i] = 0;
+    }
+    SpriteHandle* pictures[] = {&game.FloorPicture, &game.FieldPicture, &game.CollisionPicture,
+                                &game.PausePicture};
+    for (SpriteHandle* picture : pictures) {
+        FreeSprite(*picture);
+        *picture = 0;
+    }
+    for (int m = 0; m < MODE_COUNT; m++) {
+        FreeQuad(game.gameModes[m].quad);
+        FreeSprite(game.gameModes[m].sprite);
+        game.gameModes[m].quad = 0;
+        game.gameModes[m].sprite = 0;
+    }
+}
+
+// A kind or mode without a file name shows nothing, like a missing file.
+void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHandle& sprite,
+                     QuadHandle& quad) {
+    if (file == nullptr) return;
+    sprite = LoadSpriteFile((std::string(folder) + file).c_str(), option);
+    quad = CreateQuad(sprite);
+}
+
+} // namespace
+
+void LoadAssets() {
+    ReleasePictures();
+
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        ItemKind& kind = game.itemKinds[k];
+        LoadQuadPicture("items\\", kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite,
+                        kind.quad);
+        ResizeQuad(kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
+    }
+    LoadQuadPicture("images\\", "flash_red.png", SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_RED],
+                    game.FlashQuads[FLASH_RED]);
+    LoadQuadPicture("images\\", "flash_yellow.png", SPRITE_QUAD_ALPHA,
+                    game.FlashSprites[FLASH_YELLOW], game.FlashQuads[FLASH_YELLOW]);
+    game.FloorPicture = LoadSpriteFile("levels\\blank\\floor1.png", SPRITE_PLAIN);
+    game.FieldPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
+    game.CollisionPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
+    game.PausePicture = LoadSpriteFile("images\\pause.png", SPRITE_QUAD);
+
+    for (int m = 0; m < MODE_COUNT; m++) {
+        GameMode& mode = game.gameModes[m];
+        LoadQuadPicture("modi\\", mode.imageFile, SPRITE_QUAD, mode.sprite,
+                        mode.quad);
+        ResizeQuad(mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
+        mode.weightTotal = 0;
+        for (int w = 0; w < MAX_ITEM_WEIGHTS; w++) mode.weightTotal += mode.itemWeights[w];
+        mode.weightTotal -= 1;
+    }
+}
+
+void ResetField() {
+    SelectBlitTarget(game.FieldPicture);
+    BlitSprite(game.FloorPicture, 0, 0);
+    SelectBlitTarget(game.CollisionPicture);
+    BlitSprite(game.FloorPicture, 0, 0);
+    SelectBlitTarget(SCREEN_TARGET);
+}

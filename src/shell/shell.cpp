@@ -1,0 +1,128 @@
+// Start-up, the main loop with its three screens, and shutdown.
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <string>
+
+#include "items/items.h"
+#include "modes/modes.h"
+#include "players/players.h"
+#include "presentation/presentation.h"
+#include "round/phases.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// Room for a busy round, so the lists do not grow during play.
+constexpr size_t TRAIL_DOT_CAPACITY = 8192;
+constexpr size_t FIELD_ITEM_CAPACITY = 64;
+constexpr size_t SCORE_POPUP_CAPACITY = 128;
+constexpr size_t PICKUP_NOTICE_CAPACITY = 64;
+
+const std::string BUILD_LABEL = "r" + std::to_string(BUILD_NUMBER);
+
+bool InitPlatformServices() {
+    int (*const inits[])() = {InitDisplay, InitKeyboard, InitMouse, InitPngDecoder, InitQuads};
+    for (auto init : inits) {
+        if (init() == 0) return false; // the later services are not attempted
+    }
+    return true;
+}
+
+void CreateTablesAndLists() {
+    // FlashSprites/FlashQuads, the curves and RankedSlots are fixed arrays of
+    // the zero-filled state already.
+    BuildPlayerSlots();
+    BuildColourTable();
+    game.trailDots.reserve(TRAIL_DOT_CAPACITY);
+    game.fieldItems.reserve(FIELD_ITEM_CAPACITY);
+    game.scorePopups.reserve(SCORE_POPUP_CAPACITY);
+    game.pickupNotices.reserve(PICKUP_NOTICE_CAPACITY);
+    BuildItemTable(); // before the modes: two modes weigh the kinds by picture name
+    BuildModeTable();
+}
+
+void RunScreenStep() {
+    switch (game.mainState) {
+    case MainLobby: LobbyStep(); break;
+    case MainMatch: MatchStep(); break;
+    case MainResults: DrawResultsScreen(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+int StartGame() {
+    game = GameState{};
+    if (!InitPlatformServices()) {
+        ShowMessage("Fehler", "Fehler beim Initialisieren!");
+        ShutdownPlatform();
+        return 1;
+    }
+
+    game.keepRunning = 1;
+    game.mainState = MainLobby;
+    game.roundPhase = 0;
+    game.frameSeconds = 0.0f;
+    game.lastFrameTick = static_cast<uint32_t>(TickCount());
+
+    game.TitleFont = LoadFontFace("Tahoma", 72);
+    game.RowFont = LoadFontFace("Tahoma", 32);
+    game.LabelFont = LoadFontFace("Courier New", 12);
+    game.NoticeFont = LoadFontFace("Tahoma", 14);
+
+    CreateTablesAndLists();
+
+    if (OpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, 32, "Schlingora") == 0) {
+        std::fprintf(stderr, "Schlingora: the %dx%d display could not be opened.\n", SCREEN_WIDTH,
+                     SCREEN_HEIGHT);
+        ShutdownPlatform();
+        return 1;
+    }
+
+    LoadAssets();
+    return 0;
+}
+
+bool RunLoopPass() {
+    // A close request from the window manager ends the game like Escape.
+    if (CloseRequested()) game.keepRunning = 0;
+    if (game.keepRunning != 1) return false;
+
+    PollKeyboard();
+    PollMouse();
+    RunScreenStep();
+
+    // Read after the step: the pause picture stays clean of the label.
+    bool paused = game.mainState == MainMatch && game.roundPhase == Paused;
+    if (!paused && BeginDrawing(CanvasOfScreen())) {
+        SetDrawMode(1);
+        DrawBuildLabel();
+        EndDrawing();
+    }
+
+    FlipBuffers(2);
+
+    uint32_t elapsed = static_cast<uint32_t>(TickCount()) - game.lastFrameTick;
+    game.frameSeconds = static_cast<float>(elapsed) / 1000.0f;
+    // Two passes within one millisecond must not freeze the motion of the next.
+    if (game.frameSeconds == 0.0f) game.frameSeconds = 0.0001f;
+    game.lastFrameTick = static_cast<uint32_t>(TickCount());
+    return true;
+}
+
+void ShutdownGame() { ShutdownPlatform(); }
+
+int RunGame() {
+    if (StartGame() != 0) return 1;
+    while (RunLoopPass()) {
+    }
+    ShutdownGame();
+    return 0;
+}
+
+void DrawBuildLabel() {
+    SetDrawFont(FontHandleOf(game.LabelFont));
+    DrawString(10, 10, BUILD_LABEL.c_str(), MakeColour(255, 255, 255));
+}
