@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 constexpr int FIELD_SCREEN_X = 34;
 constexpr int FIELD_SCREEN_Y = 34;
 constexpr int FLASH_RED = 0;
@@ -42,6 +44,25 @@ void StartFlash(int32_t kind, int32_t length);
 void DrawScorePopups();
 void DrawFlash();
 void DrawPickupNotices();
+
+// The small decisions of the drawing, factored out so they can be checked
+// without reading pixels. now is the tick the caller read.
+// Whole seconds shown beside a head, or -1 when the head shows no countdown.
+int32_t CountdownSeconds(int slot, int32_t now);
+// Opacity of the running flash, or -1 when no flash is to be drawn.
+int32_t FlashAlpha(const FlashState& flash, int32_t now);
+struct PopupLook {
+    int32_t x;
+    int32_t y;
+    Colour colour;
+};
+PopupLook ScorePopupLook(const ScorePopup& popup, int32_t now);
+struct NoticeLook {
+    int32_t x;
+    int32_t y;
+    int32_t alpha;
+};
+NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now);
 
 // Copies the ten slots into RankedSlots, sorted by points, highest first.
 void RankSlotsForResults();

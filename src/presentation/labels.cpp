@@ -1,0 +1,125 @@
+// Short-lived things over the field: the rising "+1" labels, the pictures of
+// picked-up items flying off, and the field flash.
+#include <cmath>
+
+#include "presentation/presentation.h"
+#include "round/curve.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr int32_t LABEL_LIFE_MS = 250;
+constexpr float RISE_PER_MS = 0.1f;
+constexpr int32_t FLASH_RAMP_MS = 25;
+constexpr float FLASH_RAMP_PER_MS = 10.2f; // 255 over the ramp
+constexpr int NOTICE_OFFSET = 10;          // field offset less half the 48-pixel picture
+
+// Past its life, a thing is still drawn once more in the frame that removes it.
+bool Expired(int32_t created, int32_t now) { return created + LABEL_LIFE_MS < now; }
+
+float Fade(int32_t created, int32_t now) {
+    return static_cast<float>(created + LABEL_LIFE_MS - now) / static_cast<float>(LABEL_LIFE_MS);
+}
+
+} // namespace
+
+void AddScorePopup(int slot) {
+    const CurveState& c = game.curves[slot];
+    ScorePopup popup;
+    popup.owner = slot;
+    popup.x = RoundEven(c.x + EffectiveThickness(slot) + FIELD_SCREEN_X);
+    popup.y = RoundEven(c.y + FIELD_SCREEN_Y);
+    popup.created = TickCount();
+    game.scorePopups.push_back(popup);
+}
+
+void AddPickupNotice(int32_t kind, int32_t x, int32_t y, int32_t heading) {
+    PickupNotice notice;
+    notice.x = x;
+    notice.y = y;
+    notice.kind = kind;
+    notice.created = TickCount();
+    notice.heading = static_cast<float>(heading);
+    game.pickupNotices.push_back(notice);
+}
+
+void StartFlash(int32_t kind, int32_t length) {
+    game.flash.end = TickCount() + length;
+    game.flash.length = length;
+    game.flash.kind = kind;
+}
+
+PopupLook ScorePopupLook(const ScorePopup& popup, int32_t now) {
+    float f = Fade(popup.created, now);
+    if (f < 0.0f) f = 0.0f;
+    PopupLook look;
+    look.x = popup.x;
+    look.y = RoundEven(static_cast<float>(popup.y) - static_cast<float>(now - popup.created) * RISE_PER_MS);
+    look.colour = ShadeSlotColour(popup.owner, f);
+    return look;
+}
+
+NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now) {
+    float alpha = 255.0f * Fade(notice.created, now);
+    if (alpha < 0.0f) alpha = 0.0f;
+    if (alpha > 255.0f) alpha = 255.0f;
+    const float d = static_cast<float>(now - notice.created) * RISE_PER_MS;
+    const float angle = notice.heading * DEG_TO_RAD;
+    const float px = static_cast<float>(notice.x) + d * std::cos(angle) + NOTICE_OFFSET;
+    const float py = static_cast<float>(notice.y) + d * std::sin(angle) + NOTICE_OFFSET;
+    NoticeLook look;
+    look.x = RoundEven(px);
+    look.y = RoundEven(py);
+    look.alpha = RoundEven(alpha);
+    return look;
+}
+
+int32_t FlashAlpha(const FlashState& flash, int32_t now) {
+    if (flash.end <= now) return -1;
+    const int32_t start = flash.end - flash.length;
+    float alpha = 0.0f;
+    if (start <= now && now < start + FLASH_RAMP_MS) {
+        alpha = static_cast<float>(now - start) * FLASH_RAMP_PER_MS;
+    } else if (start + FLASH_RAMP_MS <= now && now < flash.end - FLASH_RAMP_MS) {
+        alpha = 255.0f;
+    } else if (flash.end - FLASH_RAMP_MS <= now && now < flash.end) {
+        alpha = static_cast<float>(flash.end - now) * FLASH_RAMP_PER_MS;
+    }
+    return RoundEven(alpha);
+}
+
+// Called inside the first drawing pass of the match frame (NoticeFont chosen).
+void DrawScorePopups() {
+    std::vector<ScorePopup>& popups = game.scorePopups;
+    size_t kept = 0;
+    for (size_t i = 0; i < popups.size(); i++) {
+        const ScorePopup popup = popups[i];
+        const PopupLook look = ScorePopupLook(popup, TickCount());
+        DrawString(look.x, look.y, "+1", look.colour);
+        if (!Expired(popup.created, TickCount())) popups[kept++] = popup;
+    }
+    popups.resize(kept);
+}
+
+// Called inside the quad pass of the match frame.
+void DrawFlash() {
+    const FlashState& flash = game.flash;
+    const int32_t alpha = FlashAlpha(flash, TickCount());
+    if (alpha < 0 || flash.kind < 0 || flash.kind >= FLASH_SLOTS) return;
+    DrawQuad(game.FlashQuads[flash.kind], FIELD_SCREEN_X, FIELD_SCREEN_Y, alpha);
+}
+
+// Called inside the quad pass of the match frame, after the field items.
+void DrawPickupNotices() {
+    std::vector<PickupNotice>& notices = game.pickupNotices;
+    size_t kept = 0;
+    for (size_t i = 0; i < notices.size(); i++) {
+        const PickupNotice notice = notices[i];
+        if (notice.kind >= 0 && notice.kind < ITEM_TABLE_SIZE) {
+            const NoticeLook look = PickupNoticeLook(notice, TickCount());
+            DrawQuad(game.itemKinds[notice.kind].quad, look.x, look.y, look.alpha);
+        }
+        if (!Expired(notice.created, TickCount())) notices[kept++] = notice;
+    }
+    notices.resize(kept);
+}

@@ -1,0 +1,59 @@
+// The results screen: the points of a finished match, highest first, each
+// row in its player's colour, until Space or Escape sends everyone back.
+#include <algorithm>
+#include <cstdio>
+
+#include "presentation/presentation.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr int ROW_TOP = 150;
+constexpr int ROW_STEP = 50;
+constexpr Colour WHITE = 0x00FFFFFF;
+
+// A text centred on x = c starts at c - w/2, the half rounded down.
+void DrawCentred(int centre, int y, const char* text, Colour colour) {
+    const int width = TextPixelWidth(text);
+    DrawString(centre - width / 2, y, text, colour);
+}
+
+} // namespace
+
+void RankSlotsForResults() {
+    std::copy(game.slots, game.slots + SLOT_COUNT, game.RankedSlots);
+    std::sort(game.RankedSlots, game.RankedSlots + SLOT_COUNT,
+              [](const PlayerSlot& a, const PlayerSlot& b) { return a.points > b.points; });
+}
+
+void DrawResultsScreen() {
+    if (KeyReleased(KEY_SPACE) || KeyReleased(KEY_ESCAPE)) {
+        for (PlayerSlot& slot : game.slots) slot.colour = 0;
+        game.roundPhase = 0;
+        game.mainState = MainLobby;
+    }
+
+    ClearBackBuffer(0);
+    if (!BeginDrawing(CanvasOfScreen())) return;
+    SetDrawMode(1);
+
+    SetDrawFont(FontHandleOf(game.TitleFont));
+    DrawCentred(512, 20, "Schlingora", WHITE);
+    DrawCentred(200, ROW_TOP, "Ergebnisse", WHITE);
+
+    const float pulse = TrianglePulse(1000);
+
+    SetDrawFont(FontHandleOf(game.RowFont));
+    int row = 0;
+    for (const PlayerSlot& ranked : game.RankedSlots) {
+        if (ranked.colour <= 0 || ranked.colour >= COLOUR_COUNT) continue;
+        const RgbColour& rgb = game.ColourTable[ranked.colour];
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(ranked.points));
+        DrawCentred(512, ROW_TOP + ROW_STEP * row, text, MakeColour(rgb.red, rgb.green, rgb.blue));
+        row++;
+    }
+
+    DrawCentred(512, 670, "Leertaste zum Fortfahren", GreyRamp(100, 255, pulse));
+    EndDrawing();
+}
