@@ -34,3 +34,10 @@ void CollectItems(int slot);
 void CleanField(int picker);     // "Putzkolonne"
 void SwapPositions(int picker);  // "Positionstausch"
 void Explode(int picker);        // "Explosion"
+
+// The kind that a weighted draw r (0..weightTotal) gives in the mode in force;
+// kind 0 when no weight covers r.
+int32_t ItemKindForDraw(int32_t r);
+// Hands every living curve the state of the living curve `shift` places further
+// on in slot order (counted round); shift in 1..n-1 for n living curves.
+void RotateLivingCurves(int32_t shift);
