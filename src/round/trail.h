@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "round/curve.h"
 
 struct TrailDot {
     int32_t x;
@@ -21,6 +22,10 @@ void UpdateGapRhythm(int slot);
 
 // Colour of this frame's trail on screen (rainbow, invisibility fades).
 Colour TrailColour(int slot);
+// The disc centres for one trail point: the point itself, then the copies
+// across the edges it is within half the thickness of (no diagonal copy).
+// Returns how many of the up to five entries were filled.
+int TrailPointCopies(float qx, float qy, float thickness, FieldPoint out[5]);
 // This frame's discs into the picture open for drawing, wrapped copies included.
 void DrawTrailStep(int slot, Colour colour);
 void AddTrailDot(int slot, float px, float py);
