@@ -23,10 +23,7 @@ const std::string BUILD_LABEL = "r" + std::to_string(BUILD_NUMBER);
 
 bool InitPlatformServices() {
     int (*const inits[])() = {InitDisplay, InitKeyboard, InitMouse, InitPngDecoder, InitQuads};
-    for (auto init : inits) {
-        if (init() == 0) return false; // the later services are not attempted
-    }
-    return true;
+    return InitInOrder(inits, 5);
 }
 
 void CreateTablesAndLists() {
@@ -109,6 +106,13 @@ bool RunLoopPass() {
     // Two passes within one millisecond must not freeze the motion of the next.
     if (game.frameSeconds == 0.0f) game.frameSeconds = 0.0001f;
     game.lastFrameTick = static_cast<uint32_t>(TickCount());
+    return true;
+}
+
+bool InitInOrder(int (*const inits[])(), int count) {
+    for (int i = 0; i < count; i++) {
+        if (inits[i]() == 0) return false;
+    }
     return true;
 }
 

@@ -14,5 +14,9 @@ int RunGame();
 
 void DrawBuildLabel();
 
+// Runs the initialisations in order up to the first that returns 0; the ones
+// after it are not attempted. True when all of them succeeded.
+bool InitInOrder(int (*const inits[])(), int count);
+
 void LoadAssets();
 void ResetField();

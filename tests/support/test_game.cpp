@@ -24,3 +24,33 @@ void TapKey(int code) {
 }
 
 void JoinSlot(int slot, int colour) { game.slots[slot].colour = static_cast<int8_t>(colour); }
+
+void HoldControl(int slot, int which, bool held) {
+    const PlayerSlot& p = game.slots[slot];
+    int code = which == 0 ? p.leftCode : p.rightCode;
+    if (p.isKeyboard != 0) {
+        HeadlessSetKey(code, held);
+    } else {
+        HeadlessSetMouseButton(code, held);
+    }
+}
+
+int CountFramePixels(int x, int y, int width, int height, Colour colour) {
+    int n = 0;
+    for (int py = y; py < y + height; py++) {
+        for (int px = x; px < x + width; px++) {
+            if (HeadlessLastFramePixel(px, py) == colour) n++;
+        }
+    }
+    return n;
+}
+
+int CountLitFramePixels(int x, int y, int width, int height) {
+    int n = 0;
+    for (int py = y; py < y + height; py++) {
+        for (int px = x; px < x + width; px++) {
+            if (HeadlessLastFramePixel(px, py) != 0) n++;
+        }
+    }
+    return n;
+}

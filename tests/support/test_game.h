@@ -18,3 +18,10 @@ int RunPasses(int n);
 void TapKey(int code);
 // Makes a slot take part with the given colour, as a lobby join would.
 void JoinSlot(int slot, int colour);
+// Holds or lets go a slot's control (a key, or a mouse button for slot 9),
+// seen by the next poll.
+void HoldControl(int slot, int which, bool held);
+// Pixels of the given colour in a box of the last presented frame.
+int CountFramePixels(int x, int y, int width, int height, Colour colour);
+// Pixels of the box in the last presented frame that are not black.
+int CountLitFramePixels(int x, int y, int width, int height);

@@ -1,0 +1,268 @@
+// The lobby: joining and colour steps, the mode keys, starting and quitting,
+// and one frame checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "support/test_game.h"
+
+namespace {
+
+using Colours = std::array<int, SLOT_COUNT>;
+using Control = std::pair<int, int>; // slot, which (0 left, 1 right)
+
+void SetColours(const Colours& colours) {
+    for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, colours[s]);
+}
+
+Colours CurrentColours() {
+    Colours c{};
+    for (int s = 0; s < SLOT_COUNT; s++) c[s] = game.slots[s].colour;
+    return c;
+}
+
+// One lobby pass with the given controls held.
+void PressInOnePass(const std::vector<Control>& controls) {
+    for (const Control& c : controls) HoldControl(c.first, c.second, true);
+    RunPasses(1);
+}
+
+TEST(LobbyColours, StepCases) {
+    struct Case {
+        const char* what;
+        Colours before;
+        std::vector<Control> pressed;
+        Colours after;
+    };
+    const Case cases[] = {
+        {"right from 0 takes colour 1", {}, {{0, 1}}, {1}},
+        {"right skips held colours", {0, 1, 2, 3}, {{0, 1}}, {4, 1, 2, 3}},
+        {"slot 3 at 12 with 13 held leaves",
+         {0, 0, 0, 12, 0, 0, 0, 13}, {{3, 1}}, {0, 0, 0, 0, 0, 0, 0, 13}},
+        {"right from 13 leaves", {13}, {{0, 1}}, {0}},
+        {"left from 0 takes 13 when free", {}, {{4, 0}}, {0, 0, 0, 0, 13}},
+        {"left from 0 takes 12 when 13 is held",
+         {0, 0, 0, 0, 0, 13}, {{4, 0}}, {0, 0, 0, 0, 12, 13}},
+        {"left from 0 skips 13 and 12", {13, 12}, {{9, 0}}, {13, 12, 0, 0, 0, 0, 0, 0, 0, 11}},
+        {"left from 1 leaves", {1}, {{0, 0}}, {0}},
+        {"left leaves when every colour below is held", {0, 1, 2, 3}, {{3, 0}}, {0, 1, 2, 0}},
+        {"two slots toward one free colour: the lower wins", {0, 1}, {{2, 1}, {6, 1}},
+         {0, 1, 2, 0, 0, 0, 3}},
+        {"a colour given up in this pass is free for a higher slot", {0, 5, 0, 0, 0, 0, 0, 4},
+         {{1, 1}, {7, 1}}, {0, 6, 0, 0, 0, 0, 0, 5}},
+        {"left and right in one pass: back, then forward again", {0, 6, 7}, {{1, 0}, {1, 1}},
+         {0, 6, 7}},
+        {"left and right in one pass from 0", {}, {{9, 0}, {9, 1}}, {}},
+        {"all ten join in one pass", {},
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        StartTestGame();
+        SetColours(c.before);
+        PressInOnePass(c.pressed);
+        EXPECT_EQ(CurrentColours(), c.after) << c.what;
+    }
+}
+
+TEST(LobbyColours, HoldingDoesNotRepeat) {
+    StartTestGame();
+    HoldControl(9, 1, true); // mouse right
+    RunPasses(3);
+    EXPECT_EQ(game.slots[9].colour, 1);
+    EXPECT_EQ(game.slots[9].rightLatch, 1);
+    HoldControl(9, 1, false);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[9].rightLatch, 0);
+    HoldControl(9, 1, true);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[9].colour, 2);
+
+    // The left latch is its own: holding right does not block a left press.
+    HoldControl(9, 0, true);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[9].colour, 1);
+    EXPECT_EQ(game.slots[9].leftLatch, 1);
+}
+
+TEST(LobbyModes, F1AndF2TurnTheCarousel) {
+    StartTestGame();
+    TapKey(KEY_F1);
+    EXPECT_EQ(game.modeIndex, 4);
+    TapKey(KEY_F2);
+    EXPECT_EQ(game.modeIndex, 0);
+    TapKey(KEY_F2);
+    TapKey(KEY_F2);
+    EXPECT_EQ(game.modeIndex, 2);
+
+    HeadlessSetKey(KEY_F1, true);
+    HeadlessSetKey(KEY_F2, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_F1, false);
+    HeadlessSetKey(KEY_F2, false);
+    RunPasses(1);
+    EXPECT_EQ(game.modeIndex, 2) << "both in one pass cancel out";
+    EXPECT_EQ(game.mainState, MainLobby);
+}
+
+// "Leertaste zum Starten" sits alone in this box of the lobby.
+int PromptPixels() { return CountLitFramePixels(300, 665, 420, 45); }
+
+TEST(LobbyStart, SpaceNeedsAParticipant) {
+    StartTestGame();
+    TapKey(KEY_SPACE);
+    EXPECT_EQ(game.mainState, MainLobby);
+    EXPECT_EQ(PromptPixels(), 0);
+
+    // A release while nobody took part is not remembered for later.
+    HeadlessSetKey(KEY_SPACE, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_SPACE, false);
+    RunPasses(1);
+    JoinSlot(5, 7);
+    RunPasses(1);
+    EXPECT_EQ(game.mainState, MainLobby);
+    EXPECT_GT(PromptPixels(), 50);
+}
+
+TEST(LobbyStart, SpaceStartsTheMatchAfterDrawingTheLobby) {
+    StartTestGame();
+    JoinSlot(2, 4);
+    JoinSlot(9, 11);
+    for (int s = 0; s < SLOT_COUNT; s++) game.slots[s].points = 7 + s;
+    game.roundPhase = 3;
+    game.modeIndex = 3;
+
+    // Paint the field picture, so a fresh load shows as black again.
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    DrawBox(0, 0, 700, 700, MakeColour(255, 255, 255));
+    EndDrawing();
+
+    HeadlessSetKey(KEY_SPACE, true);
+    RunPasses(1);
+    EXPECT_EQ(game.mainState, MainLobby);
+    HeadlessSetKey(KEY_SPACE, false);
+    RunPasses(1);
+
+    EXPECT_EQ(game.mainState, MainMatch);
+    EXPECT_EQ(game.roundPhase, 0);
+    EXPECT_EQ(game.modeIndex, 3);
+    for (int s = 0; s < SLOT_COUNT; s++) EXPECT_EQ(game.slots[s].points, 0) << "slot " << s;
+    EXPECT_EQ(game.slots[2].colour, 4);
+    EXPECT_EQ(game.slots[9].colour, 11);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    EXPECT_EQ(ReadPixel(350, 350), 0u) << "pictures loaded afresh";
+    EndDrawing();
+
+    // The pass that started the match still shows the lobby, with the prompt.
+    EXPECT_GT(PromptPixels(), 50);
+    EXPECT_EQ(HeadlessLastFramePixel(500 + 16 * 4, 250), MakeColour(255, 255, 0));
+}
+
+TEST(LobbyQuit, EscapeEndsAfterThisFrame) {
+    StartTestGame();
+    JoinSlot(0, 1);
+    HeadlessSetKey(KEY_ESCAPE, true);
+    RunPasses(1);
+    EXPECT_EQ(game.keepRunning, 1);
+    HeadlessSetKey(KEY_ESCAPE, false);
+    int frames = HeadlessFrameCount();
+    EXPECT_EQ(RunPasses(1), 1);
+    EXPECT_EQ(game.keepRunning, 0);
+    EXPECT_EQ(HeadlessFrameCount(), frames + 1) << "the quitting frame is presented";
+    EXPECT_EQ(HeadlessLastFramePixel(520, 165), MakeColour(255, 255, 255)) << "still the lobby";
+    EXPECT_EQ(RunPasses(1), 0);
+    EXPECT_EQ(HeadlessFrameCount(), frames + 1);
+}
+
+Colour TableColour(int k) {
+    const RgbColour& c = game.ColourTable[k];
+    return MakeColour(c.red, c.green, c.blue);
+}
+
+TEST(LobbyFrame, SwatchesFrameStrikeAndCarousel) {
+    StartTestGame();
+    JoinSlot(1, 5);
+    JoinSlot(9, 13);
+    game.modeIndex = 1;
+    HeadlessSetClock(20500); // pulse 0.5
+    RunPasses(1);
+    const Colour frameGrey = GreyRamp(50, 255, 0.5f); // 152
+    ASSERT_EQ(frameGrey, MakeColour(152, 152, 152));
+
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        SCOPED_TRACE(testing::Message() << "row " << s);
+        const int y = 150 + 50 * s;
+        const int chosen = game.slots[s].colour;
+        for (int k = 1; k < COLOUR_COUNT; k++) {
+            EXPECT_EQ(CountFramePixels(500 + 16 * k, y, 10, 30, TableColour(k)), 300) << k;
+        }
+        // The selection frame: a 3-pixel border around the chosen swatch.
+        const int fx = 497 + 16 * chosen;
+        EXPECT_EQ(CountFramePixels(fx, y - 3, 16, 3, frameGrey), 48);
+        EXPECT_EQ(CountFramePixels(fx, y + 30, 16, 3, frameGrey), 48);
+        EXPECT_EQ(CountFramePixels(fx, y, 3, 30, frameGrey), 90);
+        EXPECT_EQ(CountFramePixels(fx + 13, y, 3, 30, frameGrey), 90);
+        // The gaps beside the other swatches stay black.
+        for (int k = 0; k < COLOUR_COUNT; k++) {
+            if (k == chosen || k + 1 == chosen) continue;
+            EXPECT_EQ(CountFramePixels(510 + 16 * k, y, 6, 30, 0), 180) << "gap after " << k;
+        }
+        // The black swatch, struck through only while the slot does not take part.
+        const int grey = CountFramePixels(500, y, 10, 30, frameGrey);
+        EXPECT_EQ(grey + CountFramePixels(500, y, 10, 30, 0), 300);
+        if (chosen == 0) {
+            EXPECT_GE(grey, 25);
+            EXPECT_LE(grey, 31);
+            EXPECT_EQ(HeadlessLastFramePixel(500, y), frameGrey);
+            EXPECT_EQ(HeadlessLastFramePixel(505, y + 15), frameGrey);
+            EXPECT_EQ(HeadlessLastFramePixel(509, y), 0u);
+            EXPECT_EQ(HeadlessLastFramePixel(500, y + 29), 0u);
+        } else {
+            EXPECT_EQ(grey, 0);
+        }
+    }
+
+    // The carousel, mode 1 in the middle: modes 4, 0, 1, 2, 3 from the top,
+    // the middle one opaque, the others at round(50 + 50 * 0.5) = 75.
+    std::vector<uint32_t> lobby = HeadlessLastFrame();
+    const int order[5] = {4, 0, 1, 2, 3};
+    const GameMode& middle = game.gameModes[1];
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(middle.sprite)));
+    const int probes[][2] = {{0, 0}, {120, 50}, {30, 70}, {239, 99}, {200, 20}};
+    std::vector<Colour> pictured;
+    for (const auto& p : probes) pictured.push_back(ReadPixel(p[0], p[1]));
+    EndDrawing();
+    for (size_t i = 0; i < pictured.size(); i++) {
+        EXPECT_EQ(lobby[(375 + probes[i][1]) * 1024 + 750 + probes[i][0]], pictured[i])
+            << "middle picture at " << probes[i][0] << "," << probes[i][1];
+    }
+
+    for (int k = 0; k < 5; k++) {
+        SCOPED_TRACE(testing::Message() << "carousel place " << k);
+        const int y = 175 + 100 * k;
+        auto drawnAlone = [&](int alpha) {
+            ClearBackBuffer(0);
+            EXPECT_TRUE(BeginQuads());
+            DrawQuad(game.gameModes[order[k]].quad, 750, y, alpha);
+            EndQuads();
+            int same = 0, lit = 0;
+            for (int py = y; py < y + 100; py++) {
+                for (int px = 750; px < 990; px++) {
+                    uint32_t reference = HeadlessBackBufferPixel(px, py);
+                    if (reference == lobby[py * 1024 + px]) same++;
+                    if (reference != 0) lit++;
+                }
+            }
+            EXPECT_GT(lit, 240) << "the mode picture is not black";
+            return same;
+        };
+        const int alpha = k == 2 ? 255 : 75;
+        EXPECT_EQ(drawnAlone(alpha), 24000);
+        EXPECT_LT(drawnAlone(k == 2 ? 75 : 255), 24000);
+    }
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Picture loading: the handles, the mode totals, fresh field pictures on every
+// load, flat memory from load to load, and missing files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int32_t EXPECTED_TOTALS[MODE_COUNT] = {13, -1, 13, 1, 17};
+
+void ExpectTotals() {
+    for (int m = 0; m < MODE_COUNT; m++) {
+        EXPECT_EQ(game.gameModes[m].weightTotal, EXPECTED_TOTALS[m]) << "mode " << m;
+    }
+}
+
+Colour FieldPixel(SpriteHandle picture, int x, int y) {
+    if (!BeginDrawing(CanvasOfSprite(picture))) return INVALID_PIXEL;
+    Colour c = ReadPixel(x, y);
+    EndDrawing();
+    return c;
+}
+
+TEST(Assets, EveryPictureLoadsAtTheRightSize) {
+    StartTestGame();
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        EXPECT_NE(game.itemKinds[k].sprite, 0) << game.itemKinds[k].imageFile;
+        EXPECT_NE(game.itemKinds[k].quad, 0) << game.itemKinds[k].imageFile;
+    }
+    for (int m = 0; m < MODE_COUNT; m++) {
+        EXPECT_NE(game.gameModes[m].quad, 0) << game.gameModes[m].imageFile;
+        EXPECT_EQ(SpriteWidth(game.gameModes[m].sprite), 240);
+        EXPECT_EQ(SpriteHeight(game.gameModes[m].sprite), 100);
+    }
+    EXPECT_EQ(game.gameModes[5].sprite, 0) << "the sixth mode is never loaded";
+    for (int i = 0; i < FLASH_SLOTS; i++) {
+        EXPECT_EQ(game.FlashQuads[i] != 0, i < 2) << "flash " << i;
+    }
+    EXPECT_EQ(SpriteWidth(game.FieldPicture), 700);
+    EXPECT_EQ(SpriteHeight(game.CollisionPicture), 700);
+    EXPECT_EQ(SpriteWidth(game.PausePicture), 1024);
+    EXPECT_NE(game.FloorPicture, 0);
+    ExpectTotals();
+}
+
+TEST(Assets, ItemQuadsAreDrawnAt48AndModeQuadsAt240By100) {
+    StartTestGame();
+    auto litBox = [](QuadHandle quad, int& w, int& h) {
+        ClearBackBuffer(0);
+        ASSERT_TRUE(BeginQuads());
+        DrawQuad(quad, 100, 100, 255);
+        EndQuads();
+        int maxX = -1, maxY = -1;
+        for (int y = 0; y < 768; y++)
+            for (int x = 0; x < 1024; x++)
+                if (HeadlessBackBufferPixel(x, y) != 0) {
+                    maxX = std::max(maxX, x);
+                    maxY = std::max(maxY, y);
+                }
+        w = maxX - 99;
+        h = maxY - 99;
+    };
+    int w = 0, h = 0;
+    litBox(game.gameModes[0].quad, w, h);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 100);
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        litBox(game.itemKinds[k].quad, w, h);
+        EXPECT_LE(w, 48) << game.itemKinds[k].imageFile;
+        EXPECT_LE(h, 48) << game.itemKinds[k].imageFile;
+        EXPECT_GE(w, 40) << game.itemKinds[k].imageFile;
+    }
+}
+
+TEST(Assets, ASecondLoadGivesBlackFieldsAndTheSameTotals) {
+    StartTestGame();
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(picture)));
+        DrawBox(0, 0, 700, 700, MakeColour(255, 255, 255));
+        EndDrawing();
+    }
+    LoadAssets();
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        int lit = 0;
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(picture)));
+        for (int y = 0; y < 700; y += 7)
+            for (int x = 0; x < 700; x += 7) lit += ReadPixel(x, y) != 0;
+        EXPECT_EQ(ReadPixel(699, 699), 0u);
+        EndDrawing();
+        EXPECT_EQ(lit, 0);
+    }
+    ExpectTotals();
+}
+
+TEST(Assets, ANewLoadReleasesThePicturesOfTheLast) {
+    StartTestGame();
+    std::vector<SpriteHandle> sprites = {game.FlashSprites[0], game.FlashSprites[1],
+                                         game.FloorPicture,    game.FieldPicture,
+                                         game.CollisionPicture, game.PausePicture};
+    std::vector<QuadHandle> quads = {game.FlashQuads[0], game.FlashQuads[1]};
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        sprites.push_back(game.itemKinds[k].sprite);
+        quads.push_back(game.itemKinds[k].quad);
+    }
+    for (int m = 0; m < MODE_COUNT; m++) {
+        sprites.push_back(game.gameModes[m].sprite);
+        quads.push_back(game.gameModes[m].quad);
+    }
+    LoadAssets();
+    EXPECT_NE(game.FieldPicture, sprites[3]);
+    for (SpriteHandle old : sprites) EXPECT_EQ(SpriteWidth(old), 0) << "sprite " << old;
+    ClearBackBuffer(0);
+    ASSERT_TRUE(BeginQuads());
+    for (QuadHandle old : quads) DrawQuad(old, 0, 0, 255);
+    EndQuads();
+    int lit = 0;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 240; x++) lit += HeadlessBackBufferPixel(x, y) != 0;
+    EXPECT_EQ(lit, 0) << "an old quad still draws";
+    // The new ones work.
+    EXPECT_EQ(SpriteWidth(game.gameModes[2].sprite), 240);
+}
+
+TEST(Assets, ResetFieldCopiesTheFloorIntoBothPictures) {
+    StartTestGame();
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(picture)));
+        DrawBox(100, 100, 50, 50, MakeColour(0, 255, 0));
+        EndDrawing();
+    }
+    // A mark on the floor shows in both pictures after the reset.
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FloorPicture)));
+    DrawBox(600, 10, 5, 5, MakeColour(9, 9, 9));
+    EndDrawing();
+    ResetField();
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        EXPECT_EQ(FieldPixel(picture, 120, 120), 0u);
+        EXPECT_EQ(FieldPixel(picture, 602, 12), MakeColour(9, 9, 9));
+    }
+    // The screen is the blit target again.
+    ClearBackBuffer(0);
+    BlitSprite(game.FloorPicture, 0, 0);
+    EXPECT_EQ(HeadlessBackBufferPixel(602, 12), MakeColour(9, 9, 9));
+}
+
+// Runs a fresh start-up in a copy of the asset folder without one file.
+class MissingPicture : public testing::Test {
+protected:
+    void StartWithout(const std::string& relative) {
+        original_ = fs::current_path();
+        copy_ = fs::temp_directory_path() / ("schlingora-assets-" + std::to_string(::getpid()));
+        fs::remove_all(copy_);
+        fs::copy(original_, copy_, fs::copy_options::recursive);
+        fs::remove(copy_ / relative);
+        fs::current_path(copy_);
+        StartTestGame();
+    }
+    void TearDown() override {
+        fs::current_path(original_);
+        fs::remove_all(copy_);
+    }
+    fs::path original_, copy_;
+};
+
+TEST_F(MissingPicture, PauseLeavesOnlyItsHandleEmpty) {
+    StartWithout("images/pause.png");
+    EXPECT_EQ(game.PausePicture, 0);
+    EXPECT_NE(game.FloorPicture, 0);
+    EXPECT_NE(game.FieldPicture, 0);
+    EXPECT_NE(game.FlashQuads[1], 0);
+    for (int m = 0; m < MODE_COUNT; m++) EXPECT_NE(game.gameModes[m].quad, 0);
+    ExpectTotals();
+
+    // The pause shows nothing of its own: the frame keeps what lay below.
+    JoinSlot(0, 2);
+    game.mainState = MainMatch;
+    RunPasses(1);
+    HeadlessAdvanceClock(2100);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, false);
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, 4);
+    EXPECT_EQ(game.mainState, MainMatch);
+}
+
+TEST_F(MissingPicture, FloorKeepsTheFieldsBlackAtReset) {
+    StartWithout("levels/blank/floor1.png");
+    EXPECT_EQ(game.FloorPicture, 0);
+    EXPECT_NE(game.PausePicture, 0);
+    ResetField();
+    EXPECT_EQ(FieldPixel(game.FieldPicture, 350, 350), 0u);
+    ExpectTotals();
+}
+
+} // namespace

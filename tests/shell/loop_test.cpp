@@ -1,0 +1,244 @@
+// Start-up, the main loop pass and shutdown, driven through the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "round/phases.h"
+#include "support/test_game.h"
+
+namespace {
+
+const Colour WHITE = 0xFFFFFFu;
+
+// White pixels where the build label "r1252" stands.
+int LabelPixels() { return CountFramePixels(8, 8, 60, 22, WHITE); }
+
+TEST(MainLoop, StartUpState) {
+    StartTestGame();
+    EXPECT_EQ(game.keepRunning, 1);
+    EXPECT_EQ(game.mainState, MainLobby);
+    EXPECT_EQ(game.roundPhase, 0);
+    EXPECT_EQ(game.modeIndex, 0);
+    EXPECT_EQ(game.frameSeconds, 0.0f) << "no pass has ended yet";
+    EXPECT_EQ(game.lastFrameTick, static_cast<uint32_t>(TickCount()));
+    const int32_t fonts[] = {game.TitleFont, game.RowFont, game.LabelFont, game.NoticeFont};
+    for (int32_t font : fonts) EXPECT_NE(FontHandleOf(font), 0);
+    EXPECT_NE(game.FieldPicture, 0);
+    EXPECT_NE(game.CollisionPicture, 0);
+    EXPECT_EQ(HeadlessFrameCount(), 0);
+    EXPECT_TRUE(HeadlessMessages().empty());
+}
+
+TEST(MainLoop, DispatchesOnMainState) {
+    StartTestGame();
+
+    // Lobby: its swatches appear.
+    RunPasses(1);
+    EXPECT_EQ(HeadlessLastFramePixel(520, 160), WHITE);
+    EXPECT_GT(LabelPixels(), 0);
+
+    // Match: the set-up runs and falls through into the pre-start.
+    JoinSlot(0, 2);
+    game.mainState = MainMatch;
+    game.roundPhase = ::Setup;
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Prestart);
+    EXPECT_EQ(game.slots[0].alive, 1);
+    EXPECT_GT(LabelPixels(), 0);
+
+    // Results: Space sends everybody back to the lobby (in the lobby it would
+    // start a match instead).
+    game.mainState = MainResults;
+    game.roundPhase = 0;
+    HeadlessSetKey(KEY_SPACE, true);
+    RunPasses(1);
+    EXPECT_GT(LabelPixels(), 0);
+    HeadlessSetKey(KEY_SPACE, false);
+    RunPasses(1);
+    EXPECT_EQ(game.mainState, MainLobby);
+    EXPECT_EQ(game.slots[0].colour, 0);
+
+    // Any other value runs no step: the back buffer keeps what it held, and
+    // the label is still drawn and presented.
+    JoinSlot(0, 2);
+    game.mainState = 7;
+    ClearBackBuffer(MakeColour(0, 0, 255));
+    const int frames = HeadlessFrameCount();
+    HeadlessSetKey(KEY_SPACE, true);
+    HeadlessSetKey(KEY_ESCAPE, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_SPACE, false);
+    HeadlessSetKey(KEY_ESCAPE, false);
+    RunPasses(1);
+    EXPECT_EQ(HeadlessFrameCount(), frames + 2);
+    EXPECT_EQ(game.mainState, 7);
+    EXPECT_EQ(game.keepRunning, 1);
+    EXPECT_EQ(game.slots[0].colour, 2);
+    EXPECT_EQ(HeadlessLastFramePixel(600, 400), MakeColour(0, 0, 255));
+    EXPECT_GT(LabelPixels(), 0);
+}
+
+TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
+    StartTestGame();
+    JoinSlot(0, 2);
+    JoinSlot(1, 6);
+    HeadlessSetKey(KEY_SPACE, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_SPACE, false);
+    RunPasses(1);
+    ASSERT_EQ(game.mainState, MainMatch);
+
+    RunPasses(1); // set-up and pre-start
+    EXPECT_EQ(game.roundPhase, Prestart);
+    EXPECT_GT(LabelPixels(), 0);
+
+    HeadlessAdvanceClock(2100);
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Running);
+    EXPECT_GT(LabelPixels(), 0);
+
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, false);
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, Paused);
+    // The paused frame is the pause picture alone.
+    ASSERT_NE(game.PausePicture, 0);
+    std::vector<Colour> picture;
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.PausePicture)));
+    for (int y = 8; y < 30; y++)
+        for (int x = 8; x < 68; x++) picture.push_back(ReadPixel(x, y));
+    EndDrawing();
+    size_t i = 0;
+    for (int y = 8; y < 30; y++)
+        for (int x = 8; x < 68; x++, i++)
+            ASSERT_EQ(HeadlessLastFramePixel(x, y), picture[i]) << x << "," << y;
+
+    // Still paused next pass: still no label.
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, Paused);
+    EXPECT_EQ(HeadlessLastFramePixel(20, 15), picture[7 * 60 + 12]);
+
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, false);
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Resuming);
+    EXPECT_GT(LabelPixels(), 0);
+
+    // A paused phase outside the match is no pause: the label is drawn.
+    game.mainState = 7;
+    game.roundPhase = Paused;
+    ClearBackBuffer(0);
+    RunPasses(1);
+    EXPECT_GT(LabelPixels(), 0);
+}
+
+TEST(MainLoop, FrameSeconds) {
+    StartTestGame(1, 0); // the clock stands still between passes
+    EXPECT_EQ(game.frameSeconds, 0.0f);
+    RunPasses(1);
+    EXPECT_EQ(game.frameSeconds, 0.0001f);
+    RunPasses(1);
+    EXPECT_EQ(game.frameSeconds, 0.0001f);
+
+    HeadlessSetMsPerFlip(16);
+    RunPasses(1);
+    EXPECT_EQ(game.frameSeconds, 0.016f);
+    EXPECT_EQ(game.lastFrameTick, static_cast<uint32_t>(TickCount()));
+
+    // The difference is taken modulo 2^32.
+    HeadlessSetClock(100);
+    game.lastFrameTick = 0xFFFFFFF0u;
+    RunPasses(1);
+    EXPECT_EQ(game.frameSeconds, 0.132f);
+    EXPECT_EQ(game.lastFrameTick, 116u);
+}
+
+TEST(MainLoop, EscapeInTheLobbyPresentsThenEnds) {
+    StartTestGame();
+    HeadlessSetKey(KEY_ESCAPE, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_ESCAPE, false);
+    const int frames = HeadlessFrameCount();
+    EXPECT_TRUE(RunLoopPass());
+    EXPECT_EQ(game.keepRunning, 0);
+    EXPECT_EQ(HeadlessFrameCount(), frames + 1);
+    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_FALSE(RunLoopPass());
+    EXPECT_EQ(HeadlessFrameCount(), frames + 1) << "nothing more after the loop head";
+}
+
+TEST(MainLoop, CloseRequestEndsTheLoop) {
+    StartTestGame();
+    JoinSlot(3, 4);
+    game.mainState = MainMatch;
+    RunPasses(2);
+    const int frames = HeadlessFrameCount();
+    HeadlessRequestClose();
+    EXPECT_EQ(RunPasses(3), 0);
+    EXPECT_EQ(game.keepRunning, 0);
+    EXPECT_EQ(HeadlessFrameCount(), frames);
+}
+
+TEST(MainLoop, NormalQuitExitsWithZero) {
+    HeadlessOptions options;
+    UseHeadlessBackend(options);
+    HeadlessRequestClose();
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_TRUE(HeadlessMessages().empty());
+}
+
+TEST(StartUp, EachFailingServiceStopsWithTheMessage) {
+    for (int failing = 1; failing <= 5; failing++) {
+        SCOPED_TRACE(testing::Message() << "failing init " << failing);
+        HeadlessOptions options;
+        options.failingInit = failing;
+        UseHeadlessBackend(options);
+        EXPECT_EQ(RunGame(), 1);
+        ASSERT_EQ(HeadlessMessages().size(), 1u);
+        EXPECT_EQ(HeadlessMessages()[0], "Fehler: Fehler beim Initialisieren!");
+        EXPECT_EQ(game.keepRunning, 0) << "the loop state was never set up";
+        EXPECT_EQ(game.FieldPicture, 0) << "no pictures loaded";
+        EXPECT_EQ(HeadlessFrameCount(), 0);
+    }
+}
+
+// Fake services that log their calls, for the order of the initialisations.
+std::string initLog;
+int failAt = 0;
+int FakeInit(int n) {
+    initLog += static_cast<char>('0' + n);
+    return n == failAt ? 0 : 1;
+}
+int Fake1() { return FakeInit(1); }
+int Fake2() { return FakeInit(2); }
+int Fake3() { return FakeInit(3); }
+int Fake4() { return FakeInit(4); }
+int Fake5() { return FakeInit(5); }
+
+TEST(StartUp, InitialisationsStopAtTheFirstFailure) {
+    int (*const inits[])() = {Fake1, Fake2, Fake3, Fake4, Fake5};
+    const char* expectedLogs[] = {"12345", "1", "12", "123", "1234", "12345"};
+    for (failAt = 0; failAt <= 5; failAt++) {
+        initLog.clear();
+        EXPECT_EQ(InitInOrder(inits, 5), failAt == 0) << "failing " << failAt;
+        EXPECT_EQ(initLog, expectedLogs[failAt]) << "failing " << failAt;
+    }
+}
+
+TEST(StartUp, DisplayThatWillNotOpen) {
+    HeadlessOptions options;
+    options.failingInit = 6;
+    UseHeadlessBackend(options);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+    EXPECT_TRUE(HeadlessMessages().empty()) << "no message box";
+    EXPECT_EQ(game.FieldPicture, 0);
+    EXPECT_EQ(HeadlessFrameCount(), 0);
+}
+
+} // namespace
