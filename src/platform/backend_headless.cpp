@@ -1,0 +1,107 @@
+// The headless backend: a virtual clock, scripted input, seeded random
+// numbers and presented frames kept in memory.
+#include <algorithm>
+
+#include "platform/headless.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+struct HeadlessState {
+    HeadlessOptions options;
+    int32_t clock = 0;
+    bool keys[KEY_CODE_COUNT] = {};
+    bool buttons[4] = {};
+    int frameCount = 0;
+    int frameWidth = 0;
+    std::vector<uint32_t> lastFrame;
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<std::string> messages;
+};
+
+HeadlessState headless;
+const std::vector<uint32_t> noFrame;
+
+} // namespace
+
+void UseHeadlessBackend(const HeadlessOptions& options) {
+    ShutdownPlatform();
+    ResetRenderer();
+    ResetInput();
+    headless = HeadlessState{};
+    headless.options = options;
+    SeedRandom(options.seed);
+    SetCloseRequested(false);
+    SetActiveBackend(Backend::Headless);
+}
+
+int HeadlessFailingInit() { return headless.options.failingInit; }
+
+void HeadlessFlip() {
+    headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) +
+                                          static_cast<uint32_t>(headless.options.msPerFlip));
+    headless.frameCount++;
+    const Image* back = BackBuffer();
+    if (!headless.options.captureFrames || back == nullptr) return;
+    headless.frameWidth = back->width;
+    headless.lastFrame.resize(back->pixels.size());
+    CopyBackBuffer(headless.lastFrame.data(), back->width * static_cast<int>(sizeof(uint32_t)));
+    if (headless.options.keepAllFrames) headless.frames.push_back(headless.lastFrame);
+}
+
+void HeadlessPollKeyboard() { SetPolledKeys(headless.keys); }
+
+void HeadlessPollMouse() { SetPolledMouse(headless.buttons[1], headless.buttons[2], headless.buttons[3]); }
+
+void HeadlessRecordMessage(const char* caption, const char* text) {
+    headless.messages.push_back(std::string(caption) + ": " + text);
+}
+
+int32_t HeadlessTickCount() { return headless.clock; }
+
+void HeadlessAdvanceClock(int32_t ms) {
+    headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) + static_cast<uint32_t>(ms));
+}
+
+void HeadlessSetClock(int32_t tick) { headless.clock = tick; }
+
+void HeadlessSetMsPerFlip(int32_t ms) { headless.options.msPerFlip = ms; }
+
+void HeadlessSetKey(int code, bool held) {
+    if (code >= 0 && code < KEY_CODE_COUNT) headless.keys[code] = held;
+}
+
+void HeadlessSetMouseButton(int button, bool held) {
+    if (button >= 1 && button <= 3) headless.buttons[button] = held;
+}
+
+void HeadlessReleaseAll() {
+    std::fill(std::begin(headless.keys), std::end(headless.keys), false);
+    std::fill(std::begin(headless.buttons), std::end(headless.buttons), false);
+}
+
+void HeadlessRequestClose() { SetCloseRequested(true); }
+
+int HeadlessFrameCount() { return headless.frameCount; }
+
+const std::vector<uint32_t>& HeadlessLastFrame() { return headless.lastFrame; }
+
+const std::vector<uint32_t>& HeadlessFrame(int index) {
+    if (index < 0 || index >= static_cast<int>(headless.frames.size())) return noFrame;
+    return headless.frames[index];
+}
+
+uint32_t HeadlessLastFramePixel(int x, int y) {
+    const int width = headless.frameWidth;
+    const int height = width > 0 ? static_cast<int>(headless.lastFrame.size()) / width : 0;
+    if (x < 0 || y < 0 || x >= width || y >= height) return INVALID_PIXEL;
+    return headless.lastFrame[static_cast<size_t>(y) * width + x];
+}
+
+uint32_t HeadlessBackBufferPixel(int x, int y) {
+    const Image* back = BackBuffer();
+    if (back == nullptr || x < 0 || y < 0 || x >= back->width || y >= back->height) return INVALID_PIXEL;
+    return back->pixels[static_cast<size_t>(y) * back->width + x];
+}
+
+const std::vector<std::string>& HeadlessMessages() { return headless.messages; }

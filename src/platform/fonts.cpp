@@ -1,0 +1,252 @@
+// Fonts found by face name through fontconfig, rasterised by SDL_ttf, and
+// drawn by the software renderer from a per-font glyph cache: each glyph's
+// coverage is rendered once, so text drawn every frame costs only blending.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/platform_internal.h"
+
+namespace {
+
+constexpr const char* WINE_FONT_DIR = "/usr/share/wine/fonts";
+constexpr int MAX_FONT_POINTS = 1000;
+
+struct Glyph {
+    bool ready = false;
+    int advance = 0;
+    int offsetX = 0; // coverage column 0 relative to the pen position
+    int offsetY = 0; // coverage row 0 relative to the line's top
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+struct Font {
+    TTF_Font* ttf = nullptr;
+    int height = 0;
+    Glyph latin[256];
+    std::unordered_map<uint32_t, Glyph> others;
+};
+
+struct FontState {
+    std::vector<std::unique_ptr<Font>> fonts; // handle = index + 1
+    FontHandle current = 0;
+    int drawMode = 0;
+    bool ttfUp = false;
+    bool fontconfigUp = false;
+    std::map<std::string, std::string> fileOfFace;
+};
+
+FontState fonts;
+
+Font* FontOf(FontHandle handle) {
+    if (handle <= 0 || handle > static_cast<int>(fonts.fonts.size())) return nullptr;
+    return fonts.fonts[handle - 1].get();
+}
+
+// Decodes one UTF-8 sequence; malformed bytes come out as U+FFFD.
+uint32_t NextCodepoint(const unsigned char*& s) {
+    const unsigned char c = *s++;
+    if (c < 0x80) return c;
+    int extra;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    for (int i = 0; i < extra; i++) {
+        if ((*s & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (*s++ & 0x3F);
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    return cp;
+}
+
+const Glyph& GlyphOf(Font& font, uint32_t cp) {
+    Glyph& glyph = cp < 256 ? font.latin[cp] : font.others[cp];
+    if (glyph.ready) return glyph;
+    glyph.ready = true;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font.ttf, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return glyph;
+    glyph.advance = advance;
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color black{0, 0, 0, 255};
+    SDL_Surface* surface = TTF_RenderGlyph32_Shaded(font.ttf, cp, white, black);
+    if (surface == nullptr) return glyph;
+    // An 8-bit surface whose palette runs from the background (index 0) to
+    // the foreground (255): the index is the coverage. Its top row is the
+    // line's top unless the glyph rises above the ascent, and its first
+    // column is the pen position unless the glyph reaches left of it.
+    glyph.width = surface->w;
+    glyph.height = surface->h;
+    glyph.offsetX = std::min(minx, 0);
+    glyph.offsetY = std::min(TTF_FontAscent(font.ttf) - maxy, 0);
+    glyph.coverage.resize(static_cast<size_t>(surface->w) * surface->h);
+    if (SDL_LockSurface(surface) == 0) {
+        for (int y = 0; y < surface->h; y++) {
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+            std::copy(row, row + surface->w, &glyph.coverage[static_cast<size_t>(y) * surface->w]);
+        }
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    return glyph;
+}
+
+int KerningOf(Font& font, uint32_t previous, uint32_t cp) {
+    if (previous == 0) return 0;
+    return TTF_GetFontKerningSizeGlyphs32(font.ttf, previous, cp);
+}
+
+void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
+    const int64_t x0 = std::max<int64_t>(left, 0);
+    const int64_t y0 = std::max<int64_t>(top, 0);
+    const int64_t x1 = std::min<int64_t>(left + glyph.width, image.width);
+    const int64_t y1 = std::min<int64_t>(top + glyph.height, image.height);
+    const uint32_t top8 = OpaqueTop(image);
+    for (int64_t y = y0; y < y1; y++) {
+        const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
+        uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
+        for (int64_t i = 0; i < x1 - x0; i++) {
+            const uint32_t a = cov[i];
+            if (a == 0) continue;
+            if (a == 255) {
+                out[i] = (colour & 0xFFFFFFu) | top8;
+                continue;
+            }
+            const uint32_t d = out[i];
+            uint32_t result = 0;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t mixed = ((colour >> k) & 0xFF) * a + ((d >> k) & 0xFF) * (255 - a);
+                result |= ((mixed + 127) / 255) << k;
+            }
+            out[i] = result | (d & 0xFF000000u) | top8;
+        }
+    }
+}
+
+bool EnsureFontconfig() {
+    if (fonts.fontconfigUp) return true;
+    if (!FcInit()) return false;
+    struct stat info;
+    if (stat(WINE_FONT_DIR, &info) == 0 && S_ISDIR(info.st_mode)) {
+        FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(WINE_FONT_DIR));
+    }
+    fonts.fontconfigUp = true;
+    return true;
+}
+
+} // namespace
+
+std::string FindFontFile(const char* face) {
+    if (face == nullptr || !EnsureFontconfig()) return "";
+    auto known = fonts.fileOfFace.find(face);
+    if (known != fonts.fileOfFace.end()) return known->second;
+    std::string file;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern != nullptr) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        if (match != nullptr) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+                file = reinterpret_cast<const char*>(path);
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    fonts.fileOfFace[face] = file;
+    return file;
+}
+
+int32_t LoadFontFace(const char* face, int points) {
+    if (points <= 0 || points > MAX_FONT_POINTS) return 0;
+    const std::string file = FindFontFile(face);
+    if (file.empty()) return 0;
+    if (!fonts.ttfUp) {
+        if (TTF_Init() != 0) return 0;
+        fonts.ttfUp = true;
+    }
+    // 72 dpi: the point size is the pixel size.
+    TTF_Font* ttf = TTF_OpenFont(file.c_str(), points);
+    if (ttf == nullptr) return 0;
+    auto font = std::make_unique<Font>();
+    font->ttf = ttf;
+    font->height = TTF_FontHeight(ttf);
+    fonts.fonts.push_back(std::move(font));
+    return static_cast<int32_t>(fonts.fonts.size());
+}
+
+FontHandle FontHandleOf(int32_t fontSlot) { return FontOf(fontSlot) ? fontSlot : 0; }
+
+void ReleaseAllFonts() {
+    for (auto& font : fonts.fonts) {
+        if (font && font->ttf) TTF_CloseFont(font->ttf);
+    }
+    fonts.fonts.clear();
+    fonts.current = 0;
+    fonts.drawMode = 0;
+    if (fonts.ttfUp) TTF_Quit();
+    fonts.ttfUp = false;
+}
+
+int FontLineHeight(FontHandle handle) {
+    const Font* font = FontOf(handle);
+    return font ? font->height : 0;
+}
+
+void SetDrawMode(int mode) { fonts.drawMode = mode; }
+
+void SetDrawFont(FontHandle font) {
+    if (FontOf(font) != nullptr) fonts.current = font;
+}
+
+int TextPixelWidth(const char* text) {
+    Font* font = FontOf(fonts.current);
+    if (font == nullptr || text == nullptr) return 0;
+    int width = 0;
+    uint32_t previous = 0;
+    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
+        const uint32_t cp = NextCodepoint(s);
+        width += KerningOf(*font, previous, cp) + GlyphOf(*font, cp).advance;
+        previous = cp;
+    }
+    return width;
+}
+
+void DrawString(int x, int y, const char* text, Colour colour) {
+    Font* font = FontOf(fonts.current);
+    Image* image = CurrentCanvas();
+    if (font == nullptr || image == nullptr || text == nullptr) return;
+    // Mode 1 leaves the background; otherwise the text box is black first.
+    if (fonts.drawMode != 1) DrawBox(x, y, TextPixelWidth(text), font->height, 0);
+    int64_t pen = x;
+    uint32_t previous = 0;
+    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
+        const uint32_t cp = NextCodepoint(s);
+        pen += KerningOf(*font, previous, cp);
+        const Glyph& glyph = GlyphOf(*font, cp);
+        if (!glyph.coverage.empty()) BlendGlyph(*image, glyph, pen + glyph.offsetX, int64_t(y) + glyph.offsetY, colour);
+        pen += glyph.advance;
+        previous = cp;
+    }
+}

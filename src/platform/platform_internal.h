@@ -1,0 +1,97 @@
+// Internals shared by the platform's own source files (and its tests, benchmarks
+// and fuzz target). Game code uses platform.h only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// A CPU-side picture. Opaque pictures keep 0 in the top byte of every pixel;
+// alpha pictures keep the alpha there (0xAABBGGRR, the byte order RGBA in
+// memory on little-endian machines).
+struct Image {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::vector<uint32_t> pixels;
+};
+
+// Top byte written by drawing operations into this picture: drawn colours
+// are fully opaque.
+inline uint32_t OpaqueTop(const Image& image) { return image.hasAlpha ? 0xFF000000u : 0u; }
+
+// --- renderer (renderer.cpp) ---
+void ResetRenderer(); // frees every sprite, quad and the back buffer
+void ReleaseAllQuads();
+void ReleaseAllSprites();
+bool CreateBackBuffer(int width, int height);
+void ReleaseBackBuffer();
+Image* BackBuffer(); // nullptr while no screen is open
+Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
+// Copies the back buffer into a texture buffer laid out row after row with
+// the given pitch in bytes (the SDL upload; the benchmark times it too).
+void CopyBackBuffer(void* destination, int pitchBytes);
+// Registers a decoded picture as a sprite; returns its handle.
+SpriteHandle AddSprite(Image&& image);
+Image* SpriteImage(SpriteHandle sprite); // nullptr for 0 or a released handle
+int LiveSpriteCount();
+int LiveQuadCount();
+
+// --- PNG loading (png_loader.cpp) ---
+constexpr int MAX_PICTURE_SIDE = 8192;
+constexpr size_t MAX_PICTURE_FILE_BYTES = 64u << 20;
+// Decodes a PNG held in memory to 8-bit RGBA. False (and `out` empty) on any
+// failure.
+bool DecodePng(const uint8_t* data, size_t size, Image& out);
+// Decodes and registers; option as LoadSpriteFile. 0 on any failure.
+SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option);
+// Maps a game path ("items\\dicker.png") to a file path under the asset root;
+// empty for absolute paths and ".." components.
+std::string ResolveAssetPath(const char* path);
+// Overrides the asset root (tests); "" restores the automatic choice.
+void SetAssetRoot(const std::string& root);
+const std::string& AssetRoot();
+
+// --- fonts (fonts.cpp) ---
+void ReleaseAllFonts();
+// Resolves a face name to a font file through fontconfig ("" if none).
+std::string FindFontFile(const char* face);
+int FontLineHeight(FontHandle font);
+
+// --- input (input.cpp) ---
+constexpr int KEY_CODE_COUNT = 256;
+// The SDL scancode at the position of a PC set-1 key code (0x80 added for
+// extended keys), or 0 (SDL_SCANCODE_UNKNOWN) where there is no such key.
+int SdlScancodeOfKeyCode(int code);
+// The backends hand over the state a poll has read.
+void SetPolledKeys(const bool held[KEY_CODE_COUNT]);
+void SetPolledMouse(bool left, bool right, bool middle);
+void ResetInput();
+
+// --- random numbers (numbers.cpp) ---
+void SeedRandom(uint64_t seed);
+
+// --- backends ---
+enum class Backend { None, Sdl, Headless };
+Backend ActiveBackend();
+// SDL backend parts (backend_sdl.cpp).
+int SdlInitDisplay();
+int SdlOpenScreen(int width, int height, const char* title);
+void SdlFlipBuffers();
+void SdlPollKeyboard();
+void SdlPollMouse();
+void SdlShowMessage(const char* caption, const char* text);
+void SdlShutdownDisplay();
+int32_t SdlTickCount();
+// Headless backend parts (backend_headless.cpp).
+int HeadlessFailingInit();
+void HeadlessFlip();
+void HeadlessPollKeyboard();
+void HeadlessPollMouse();
+void HeadlessRecordMessage(const char* caption, const char* text);
+int32_t HeadlessTickCount();
+void SetActiveBackend(Backend backend);
+void SetCloseRequested(bool requested);

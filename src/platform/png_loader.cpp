@@ -1,0 +1,229 @@
+// Pictures from PNG files. Every asset file is outside input: whatever it
+// holds, loading ends with a picture or with handle 0, never with a crash, a
+// hang, a leak or an allocation sized by the file's own claims.
+#include <png.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/platform_internal.h"
+
+#ifndef SCHLINGORA_DATA_DIR
+#define SCHLINGORA_DATA_DIR "/usr/local/share/schlingora"
+#endif
+
+namespace {
+
+// Deflate expands at most about 1032:1, so a file can never hold more image
+// data than this many times its own size.
+constexpr uint64_t MAX_INFLATE_RATIO = 1040;
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 8u << 20;
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+// Everything the decoder allocates lives here, outside the frame that calls
+// setjmp, so the error path can free it.
+struct DecodeJob {
+    MemoryReader reader{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    uint8_t* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->offset) png_error(png, "truncated");
+    std::memcpy(out, reader->data + reader->offset, length);
+    reader->offset += length;
+}
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+// No C++ objects with destructors live in this frame: libpng leaves it by
+// longjmp on any error.
+bool RunDecode(DecodeJob* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_set_read_fn(job->png, &job->reader, ReadFromMemory);
+    png_set_user_limits(job->png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+    png_set_chunk_malloc_max(job->png, MAX_CHUNK_BYTES);
+    png_set_chunk_cache_max(job->png, 256);
+    png_read_info(job->png, job->info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(job->png, job->info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (width == 0 || height == 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return false;
+    const uint64_t rawBytes = (static_cast<uint64_t>(png_get_rowbytes(job->png, job->info)) + 1) * height;
+    if (rawBytes > static_cast<uint64_t>(job->reader.size) * MAX_INFLATE_RATIO) return false;
+
+    // Every colour type and depth to 8-bit RGBA.
+    png_set_expand(job->png); // palette to RGB, grey below 8 bits, tRNS to alpha
+    png_set_strip_16(job->png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job->png);
+    png_set_add_alpha(job->png, 0xFF, PNG_FILLER_AFTER); // only where there is no alpha yet
+    png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+    if (png_get_rowbytes(job->png, job->info) != static_cast<size_t>(width) * 4) return false;
+
+    job->width = width;
+    job->height = height;
+    job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+    job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (job->pixels == nullptr || job->rows == nullptr) return false;
+    for (png_uint_32 y = 0; y < height; y++) job->rows[y] = job->pixels + static_cast<size_t>(y) * width * 4;
+    png_read_image(job->png, job->rows);
+    return true;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool HoldsAssets(const std::string& root) {
+    for (const char* folder : {"items", "modi", "images", "levels"}) {
+        if (IsDirectory(root + folder)) return true;
+    }
+    return false;
+}
+
+std::string ExecutableDirectory() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0) return "";
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The working directory when it holds the picture folders (the game's own
+// folder); otherwise where an installed game keeps them.
+std::string ChooseAssetRoot() {
+    if (HoldsAssets("")) return "";
+    const std::string exe = ExecutableDirectory();
+    std::string candidates[] = {exe + "assets/", exe + "../share/schlingora/", SCHLINGORA_DATA_DIR "/"};
+    for (const std::string& root : candidates) {
+        if (!exe.empty() || root[0] == '/') {
+            if (HoldsAssets(root)) return root;
+        }
+    }
+    return "";
+}
+
+bool assetRootChosen = false;
+std::string assetRoot;
+
+// Reads a whole file of at most MAX_PICTURE_FILE_BYTES.
+bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    out.clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof(chunk), file);
+        if (got > 0) {
+            if (out.size() + got > MAX_PICTURE_FILE_BYTES) {
+                ok = false;
+                break;
+            }
+            out.insert(out.end(), chunk, chunk + got);
+        }
+        if (got < sizeof(chunk)) {
+            ok = !std::ferror(file);
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Image& out) {
+    out = Image{};
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    DecodeJob job;
+    job.reader = MemoryReader{data, size, 0};
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (job.png == nullptr) return false;
+    job.info = png_create_info_struct(job.png);
+    bool ok = job.info != nullptr && RunDecode(&job);
+    png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
+    if (ok) {
+        out.width = static_cast<int>(job.width);
+        out.height = static_cast<int>(job.height);
+        out.hasAlpha = true;
+        out.pixels.resize(static_cast<size_t>(job.width) * job.height);
+        std::memcpy(out.pixels.data(), job.pixels, out.pixels.size() * 4);
+    }
+    std::free(job.rows);
+    std::free(job.pixels);
+    return ok;
+}
+
+SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option) {
+    Image image;
+    if (!DecodePng(data, size, image)) return 0;
+    // RGBA bytes are 0xAABBGGRR words on little-endian machines.
+    if (option != SPRITE_QUAD_ALPHA) {
+        for (uint32_t& p : image.pixels) p &= 0xFFFFFFu;
+        image.hasAlpha = false;
+    }
+    return AddSprite(std::move(image));
+}
+
+std::string ResolveAssetPath(const char* path) {
+    if (path == nullptr || path[0] == '\0') return "";
+    std::string relative(path);
+    for (char& c : relative) {
+        if (c == '\\') c = '/';
+    }
+    if (relative[0] == '/' || (relative.size() > 1 && relative[1] == ':')) return "";
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return "";
+        start = end + 1;
+    }
+    return AssetRoot() + relative;
+}
+
+void SetAssetRoot(const std::string& root) {
+    if (root.empty()) {
+        assetRootChosen = false;
+        return;
+    }
+    assetRoot = root.back() == '/' ? root : root + "/";
+    assetRootChosen = true;
+}
+
+const std::string& AssetRoot() {
+    if (!assetRootChosen) {
+        assetRoot = ChooseAssetRoot();
+        assetRootChosen = true;
+    }
+    return assetRoot;
+}
+
+SpriteHandle LoadSpriteFile(const char* path, int option) {
+    const std::string file = ResolveAssetPath(path);
+    if (file.empty()) return 0;
+    std::vector<uint8_t> bytes;
+    if (!ReadSmallFile(file, bytes)) return 0;
+    return LoadSpriteFromMemory(bytes.data(), bytes.size(), option);
+}

@@ -1,0 +1,483 @@
+// The software renderer both backends share: sprites, the back buffer, the
+// drawing canvas and its primitives, and alpha-blended quads.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/handle_registry.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+// A quad keeps its own premultiplied copy of the sprite's pixels, so that
+// freeing or drawing into the sprite later does not change it, and the
+// picture scaled to its display size.
+struct Quad {
+    Image source; // premultiplied RGBA
+    Image scaled; // premultiplied RGBA at the display size
+};
+
+struct RendererState {
+    HandleRegistry<Image> sprites;
+    HandleRegistry<Quad> quads;
+    Image backBuffer;
+    bool screenOpen = false;
+    SpriteHandle blitTarget = SCREEN_TARGET;
+    CanvasHandle canvas = SCREEN_TARGET; // the canvas drawing calls go to
+    bool drawing = false;
+    bool quadPass = false;
+};
+
+RendererState state;
+
+constexpr int MAX_QUAD_SIDE = 8192;
+
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+Image* ImageOfCanvas(CanvasHandle canvas) {
+    if (canvas == SCREEN_TARGET) return state.screenOpen ? &state.backBuffer : nullptr;
+    return state.sprites.Get(canvas);
+}
+
+void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
+    std::fill(row + from, row + to + 1, value);
+}
+
+// Clipped filled rectangle [x0, x1] x [y0, y1] (inclusive, 64-bit bounds).
+void FillRect(Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    x1 = std::min<int64_t>(x1, image.width - 1);
+    y1 = std::min<int64_t>(y1, image.height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(image);
+    for (int64_t y = y0; y <= y1; y++) {
+        FillSpan(&image.pixels[static_cast<size_t>(y) * image.width], static_cast<int>(x0),
+                 static_cast<int>(x1), value);
+    }
+}
+
+int64_t ISqrt(int64_t n) {
+    if (n <= 0) return 0;
+    int64_t s = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+    while (s * s > n) s--;
+    while ((s + 1) * (s + 1) <= n) s++;
+    return s;
+}
+
+// Half-widths of the rows of small discs, computed once: entry [r][dy] is the
+// largest dx with dx^2 + dy^2 <= r^2 + r.
+constexpr int DISC_TABLE_RADII = 256;
+struct DiscTable {
+    std::vector<int32_t> halfWidths;
+    int32_t offsets[DISC_TABLE_RADII + 1];
+    DiscTable() {
+        int32_t offset = 0;
+        for (int r = 0; r <= DISC_TABLE_RADII; r++) {
+            offsets[r] = offset;
+            offset += r + 1;
+        }
+        halfWidths.resize(offset);
+        for (int r = 0; r < DISC_TABLE_RADII; r++) {
+            const int64_t limit = static_cast<int64_t>(r) * r + r;
+            for (int dy = 0; dy <= r; dy++) {
+                halfWidths[offsets[r] + dy] = static_cast<int32_t>(ISqrt(limit - int64_t(dy) * dy));
+            }
+        }
+    }
+};
+const DiscTable discTable;
+
+// Premultiplies an RGBA picture (opaque pictures get alpha 255).
+Image Premultiplied(const Image& image) {
+    Image out;
+    out.width = image.width;
+    out.height = image.height;
+    out.hasAlpha = true;
+    out.pixels.resize(image.pixels.size());
+    for (size_t i = 0; i < image.pixels.size(); i++) {
+        const uint32_t p = image.pixels[i];
+        const uint32_t a = image.hasAlpha ? (p >> 24) : 255u;
+        const uint32_t r = Div255((p & 0xFF) * a);
+        const uint32_t g = Div255(((p >> 8) & 0xFF) * a);
+        const uint32_t b = Div255(((p >> 16) & 0xFF) * a);
+        out.pixels[i] = r | (g << 8) | (b << 16) | (a << 24);
+    }
+    return out;
+}
+
+// One axis of a resampling: for every output index the source taps and their
+// weights (area averaging when shrinking, linear interpolation when growing).
+struct Taps {
+    std::vector<int> first;   // per output index: first tap in `index`/`weight`
+    std::vector<int> count;
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+Taps MakeTaps(int sourceSize, int targetSize) {
+    Taps taps;
+    taps.first.resize(targetSize);
+    taps.count.resize(targetSize);
+    const double scale = static_cast<double>(sourceSize) / targetSize;
+    for (int i = 0; i < targetSize; i++) {
+        taps.first[i] = static_cast<int>(taps.index.size());
+        if (targetSize < sourceSize) {
+            const double from = i * scale;
+            const double to = (i + 1) * scale;
+            for (int s = static_cast<int>(std::floor(from)); s < to && s < sourceSize; s++) {
+                const double overlap = std::min<double>(s + 1, to) - std::max<double>(s, from);
+                if (overlap <= 0) continue;
+                taps.index.push_back(s);
+                taps.weight.push_back(static_cast<float>(overlap / scale));
+            }
+        } else {
+            double position = (i + 0.5) * scale - 0.5;
+            position = std::clamp(position, 0.0, static_cast<double>(sourceSize - 1));
+            const int s0 = static_cast<int>(std::floor(position));
+            const int s1 = std::min(s0 + 1, sourceSize - 1);
+            const float f = static_cast<float>(position - s0);
+            taps.index.push_back(s0);
+            taps.weight.push_back(1.0f - f);
+            if (s1 != s0 && f > 0) {
+                taps.index.push_back(s1);
+                taps.weight.push_back(f);
+            }
+        }
+        taps.count[i] = static_cast<int>(taps.index.size()) - taps.first[i];
+    }
+    return taps;
+}
+
+// Scales a premultiplied picture, horizontally then vertically.
+Image Resample(const Image& source, int width, int height) {
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.hasAlpha = true;
+    out.pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (source.width <= 0 || source.height <= 0) return out;
+    const Taps across = MakeTaps(source.width, width);
+    const Taps down = MakeTaps(source.height, height);
+    std::vector<float> middle(static_cast<size_t>(width) * source.height * 4);
+    for (int y = 0; y < source.height; y++) {
+        const uint32_t* row = &source.pixels[static_cast<size_t>(y) * source.width];
+        float* outRow = &middle[static_cast<size_t>(y) * width * 4];
+        for (int x = 0; x < width; x++) {
+            float c[4] = {0, 0, 0, 0};
+            for (int t = across.first[x]; t < across.first[x] + across.count[x]; t++) {
+                const uint32_t p = row[across.index[t]];
+                const float w = across.weight[t];
+                for (int k = 0; k < 4; k++) c[k] += w * static_cast<float>((p >> (8 * k)) & 0xFF);
+            }
+            for (int k = 0; k < 4; k++) outRow[x * 4 + k] = c[k];
+        }
+    }
+    for (int y = 0; y < height; y++) {
+        uint32_t* outRow = &out.pixels[static_cast<size_t>(y) * width];
+        for (int x = 0; x < width; x++) {
+            float c[4] = {0, 0, 0, 0};
+            for (int t = down.first[y]; t < down.first[y] + down.count[y]; t++) {
+                const float* p = &middle[(static_cast<size_t>(down.index[t]) * width + x) * 4];
+                const float w = down.weight[t];
+                for (int k = 0; k < 4; k++) c[k] += w * p[k];
+            }
+            uint32_t v[4];
+            for (int k = 0; k < 4; k++) {
+                v[k] = static_cast<uint32_t>(std::clamp(std::lround(c[k]), 0L, 255L));
+            }
+            // Premultiplied colour never exceeds its alpha.
+            for (int k = 0; k < 3; k++) v[k] = std::min(v[k], v[3]);
+            outRow[x] = v[0] | (v[1] << 8) | (v[2] << 16) | (v[3] << 24);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// --- registry and back buffer ---
+
+void ReleaseAllQuads() {
+    state.quads.Clear();
+    state.quadPass = false;
+}
+
+void ReleaseAllSprites() {
+    state.sprites.Clear();
+    state.blitTarget = SCREEN_TARGET;
+    if (state.canvas != SCREEN_TARGET) {
+        state.canvas = SCREEN_TARGET;
+        state.drawing = false;
+    }
+}
+
+void ResetRenderer() {
+    ReleaseAllQuads();
+    ReleaseAllSprites();
+    ReleaseBackBuffer();
+    state.canvas = SCREEN_TARGET;
+    state.drawing = false;
+}
+
+bool CreateBackBuffer(int width, int height) {
+    if (width <= 0 || height <= 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return false;
+    state.backBuffer.width = width;
+    state.backBuffer.height = height;
+    state.backBuffer.hasAlpha = false;
+    state.backBuffer.pixels.assign(static_cast<size_t>(width) * height, 0);
+    state.screenOpen = true;
+    return true;
+}
+
+void ReleaseBackBuffer() {
+    state.backBuffer = Image{};
+    state.screenOpen = false;
+}
+
+Image* BackBuffer() { return state.screenOpen ? &state.backBuffer : nullptr; }
+
+Image* CurrentCanvas() { return ImageOfCanvas(state.canvas); }
+
+void CopyBackBuffer(void* destination, int pitchBytes) {
+    const Image* back = BackBuffer();
+    if (back == nullptr || destination == nullptr) return;
+    const size_t rowBytes = static_cast<size_t>(back->width) * sizeof(uint32_t);
+    auto* out = static_cast<uint8_t*>(destination);
+    if (static_cast<size_t>(pitchBytes) == rowBytes) {
+        std::memcpy(out, back->pixels.data(), rowBytes * back->height);
+        return;
+    }
+    for (int y = 0; y < back->height; y++) {
+        std::memcpy(out + static_cast<size_t>(y) * pitchBytes, &back->pixels[static_cast<size_t>(y) * back->width],
+                    rowBytes);
+    }
+}
+
+SpriteHandle AddSprite(Image&& image) { return state.sprites.Add(std::move(image)); }
+
+Image* SpriteImage(SpriteHandle sprite) { return state.sprites.Get(sprite); }
+
+int LiveSpriteCount() { return state.sprites.liveCount; }
+int LiveQuadCount() { return state.quads.liveCount; }
+
+// --- display ---
+
+void ClearBackBuffer(Colour colour) {
+    Image* back = BackBuffer();
+    if (back == nullptr) return;
+    std::fill(back->pixels.begin(), back->pixels.end(), colour & 0xFFFFFFu);
+}
+
+// --- sprites ---
+
+SpriteHandle CreateBlankSprite(int width, int height) {
+    if (width <= 0 || height <= 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 0;
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, 0);
+    return AddSprite(std::move(image));
+}
+
+void FreeSprite(SpriteHandle sprite) {
+    if (!state.sprites.Remove(sprite)) return;
+    if (state.canvas == sprite) {
+        state.canvas = SCREEN_TARGET;
+        state.drawing = false;
+    }
+}
+
+int SpriteWidth(SpriteHandle sprite) {
+    const Image* image = SpriteImage(sprite);
+    return image ? image->width : 0;
+}
+
+int SpriteHeight(SpriteHandle sprite) {
+    const Image* image = SpriteImage(sprite);
+    return image ? image->height : 0;
+}
+
+void SelectBlitTarget(SpriteHandle target) {
+    if (target == SCREEN_TARGET || SpriteImage(target) != nullptr) state.blitTarget = target;
+}
+
+void BlitSprite(SpriteHandle sprite, int x, int y) {
+    const Image* source = SpriteImage(sprite);
+    Image* target = ImageOfCanvas(state.blitTarget);
+    if (source == nullptr || target == nullptr || source == target) return;
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + source->width, target->width);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + source->height, target->height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int count = static_cast<int>(x1 - x0);
+    const uint32_t top = OpaqueTop(*target);
+    const bool sameLayout = source->hasAlpha == target->hasAlpha;
+    for (int64_t ty = y0; ty < y1; ty++) {
+        const uint32_t* from = &source->pixels[static_cast<size_t>(ty - y) * source->width + (x0 - x)];
+        uint32_t* to = &target->pixels[static_cast<size_t>(ty) * target->width + x0];
+        if (sameLayout) {
+            std::memcpy(to, from, count * sizeof(uint32_t));
+        } else {
+            for (int i = 0; i < count; i++) to[i] = (from[i] & 0xFFFFFFu) | top;
+        }
+    }
+}
+
+// --- quads ---
+
+QuadHandle CreateQuad(SpriteHandle sprite) {
+    const Image* image = SpriteImage(sprite);
+    if (image == nullptr) return 0;
+    Quad quad;
+    quad.source = Premultiplied(*image);
+    quad.scaled = quad.source;
+    return state.quads.Add(std::move(quad));
+}
+
+void FreeQuad(QuadHandle quad) { state.quads.Remove(quad); }
+
+void ResizeQuad(QuadHandle handle, int width, int height) {
+    Quad* quad = state.quads.Get(handle);
+    if (quad == nullptr) return;
+    width = std::clamp(width, 0, MAX_QUAD_SIDE);
+    height = std::clamp(height, 0, MAX_QUAD_SIDE);
+    if (width == quad->source.width && height == quad->source.height) {
+        quad->scaled = quad->source;
+    } else if (width == 0 || height == 0) {
+        quad->scaled = Image{};
+        quad->scaled.hasAlpha = true;
+    } else {
+        quad->scaled = Resample(quad->source, width, height);
+    }
+}
+
+bool BeginQuads() {
+    if (BackBuffer() == nullptr) return false;
+    state.quadPass = true;
+    return true;
+}
+
+void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
+    const Quad* quad = state.quads.Get(handle);
+    Image* back = BackBuffer();
+    if (quad == nullptr || back == nullptr || !state.quadPass) return;
+    const uint32_t opacity = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
+    if (opacity == 0) return;
+    const Image& picture = quad->scaled;
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + picture.width, back->width);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + picture.height, back->height);
+    for (int64_t ty = y0; ty < y1; ty++) {
+        const uint32_t* from = &picture.pixels[static_cast<size_t>(ty - y) * picture.width + (x0 - x)];
+        uint32_t* to = &back->pixels[static_cast<size_t>(ty) * back->width + x0];
+        for (int64_t i = 0; i < x1 - x0; i++) {
+            const uint32_t s = from[i];
+            uint32_t sa = s >> 24;
+            if (sa == 0) continue;
+            if (opacity != 255) sa = Div255(sa * opacity);
+            const uint32_t keep = 255 - sa;
+            const uint32_t d = to[i];
+            uint32_t result = 0;
+            for (int k = 0; k < 24; k += 8) {
+                uint32_t sc = (s >> k) & 0xFF;
+                if (opacity != 255) sc = Div255(sc * opacity);
+                const uint32_t dc = (d >> k) & 0xFF;
+                result |= std::min<uint32_t>(sc + Div255(dc * keep), 255) << k;
+            }
+            to[i] = result;
+        }
+    }
+}
+
+void EndQuads() { state.quadPass = false; }
+
+// --- drawing canvas ---
+
+CanvasHandle CanvasOfScreen() { return SCREEN_TARGET; }
+
+CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return SpriteImage(sprite) ? sprite : 0; }
+
+bool BeginDrawing(CanvasHandle canvas) {
+    if (ImageOfCanvas(canvas) == nullptr) return false;
+    state.canvas = canvas;
+    state.drawing = true;
+    return true;
+}
+
+// Later drawing calls still go to this canvas: it stays current until the
+// next BeginDrawing.
+void EndDrawing() { state.drawing = false; }
+
+void DrawBox(int x, int y, int width, int height, Colour colour) {
+    Image* image = CurrentCanvas();
+    if (image == nullptr || width <= 0 || height <= 0) return;
+    FillRect(*image, x, y, int64_t(x) + width - 1, int64_t(y) + height - 1, colour);
+}
+
+void DrawLineRel(int x, int y, int dx, int dy, Colour colour) {
+    Image* image = CurrentCanvas();
+    if (image == nullptr) return;
+    const int64_t ax = x, ay = y, bx = int64_t(x) + dx, by = int64_t(y) + dy;
+    if (dx == 0 || dy == 0) {
+        FillRect(*image, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), colour);
+        return;
+    }
+    // Steps along the longer axis; the other coordinate is rounded (halves
+    // away from the start) from the exact line. Each step can be computed on
+    // its own, so the steps outside the picture are never walked.
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = alongX ? std::llabs(dx) : std::llabs(dy);
+    const int64_t major0 = alongX ? ax : ay;
+    const int64_t majorStep = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const int64_t minor0 = alongX ? ay : ax;
+    const int64_t minorDelta = alongX ? dy : dx;
+    const int64_t majorSize = alongX ? image->width : image->height;
+    const int64_t minorSize = alongX ? image->height : image->width;
+    // Steps k with 0 <= major0 + k * majorStep < majorSize.
+    int64_t kFrom = majorStep > 0 ? -major0 : major0 - (majorSize - 1);
+    int64_t kTo = majorStep > 0 ? majorSize - 1 - major0 : major0;
+    kFrom = std::max<int64_t>(kFrom, 0);
+    kTo = std::min<int64_t>(kTo, n);
+    const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
+    for (int64_t k = kFrom; k <= kTo; k++) {
+        const int64_t numerator = 2 * k * std::llabs(minorDelta) + n;
+        const int64_t offset = numerator / (2 * n);
+        const int64_t minor = minor0 + (minorDelta > 0 ? offset : -offset);
+        if (minor < 0 || minor >= minorSize) continue;
+        const int64_t major = major0 + k * majorStep;
+        const int64_t px = alongX ? major : minor;
+        const int64_t py = alongX ? minor : major;
+        image->pixels[static_cast<size_t>(py) * image->width + px] = value;
+    }
+}
+
+void DrawDisc(int x, int y, int r, Colour colour) {
+    Image* image = CurrentCanvas();
+    if (image == nullptr || r < 0) return;
+    const int64_t cx = x, cy = y, radius = r;
+    const int64_t rowFrom = std::max<int64_t>(cy - radius, 0);
+    const int64_t rowTo = std::min<int64_t>(cy + radius, image->height - 1);
+    if (rowFrom > rowTo || cx + radius < 0 || cx - radius >= image->width) return;
+    const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
+    const int32_t* table = r < DISC_TABLE_RADII ? &discTable.halfWidths[discTable.offsets[r]] : nullptr;
+    const int64_t limit = radius * radius + radius;
+    const int64_t lastColumn = image->width - 1;
+    for (int64_t py = rowFrom; py <= rowTo; py++) {
+        const int64_t dy = py - cy;
+        const int64_t half = table ? table[dy < 0 ? -dy : dy] : ISqrt(limit - dy * dy);
+        const int64_t from = std::max<int64_t>(cx - half, 0);
+        const int64_t to = std::min<int64_t>(cx + half, lastColumn);
+        if (from > to) continue;
+        FillSpan(&image->pixels[static_cast<size_t>(py) * image->width], static_cast<int>(from),
+                 static_cast<int>(to), value);
+    }
+}
+
+Colour ReadPixel(int x, int y) {
+    const Image* image = CurrentCanvas();
+    if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return INVALID_PIXEL;
+    return image->pixels[static_cast<size_t>(y) * image->width + x] & 0xFFFFFFu;
+}
