@@ -223,3 +223,18 @@ TEST(FloatingThings, AreNeitherDrawnNorAgedOutsideTheFullMatchFrame) {
     EXPECT_TRUE(game.scorePopups.empty());
     EXPECT_TRUE(game.pickupNotices.empty());
 }
+
+TEST(QuadPass, FlashThenFieldItemsThenNotices) {
+    StartPresentationGame(T0);
+    game.FlashQuads[FLASH_RED] = SolidQuad(700, 700, RED);
+    game.itemKinds[2].quad = SolidQuad(48, 48, TEAL);
+    game.itemKinds[3].quad = SolidQuad(48, 48, YELLOW);
+    game.fieldItems.push_back({100, 100, 2});
+    StartFlash(FLASH_RED, 100);
+    HeadlessSetClock(T0 + 50);
+    AddPickupNotice(3, 124, 100, 0); // overlaps the item's right half
+    DrawMatchFrame();
+    EXPECT_EQ(HeadlessBackBufferPixel(300, 300), RED);
+    EXPECT_EQ(HeadlessBackBufferPixel(120, 120), TEAL);
+    EXPECT_EQ(HeadlessBackBufferPixel(140, 120), YELLOW);
+}

@@ -96,6 +96,7 @@ TEST(Results, ReleasingSpaceOrEscapeEmptiesEveryPlaceAndShowsTheLobbyNext) {
         EXPECT_EQ(game.mainState, MainResults) << "holding is not enough";
         EXPECT_EQ(game.slots[0].colour, COLOUR_RED);
         HeadlessSetKey(key, false);
+        ClearBackBuffer(0x00111111); // shows through if the pass drew nothing
         RunPasses(1);
         EXPECT_EQ(game.mainState, MainLobby);
         EXPECT_EQ(game.roundPhase, 0);

@@ -33,21 +33,21 @@ void PlaceHead(int slot, int colour, float x, float y, float thickness, float he
     game.curves[slot].heading = heading;
 }
 
-std::vector<uint32_t> Snapshot(Region r) {
+namespace {
+
+std::vector<uint32_t> Pixels(Region r, uint32_t (*source)(int, int)) {
     std::vector<uint32_t> pixels;
     pixels.reserve(static_cast<size_t>(r.w) * r.h);
     for (int y = r.y; y < r.y + r.h; y++)
-        for (int x = r.x; x < r.x + r.w; x++) pixels.push_back(HeadlessBackBufferPixel(x, y));
+        for (int x = r.x; x < r.x + r.w; x++) pixels.push_back(source(x, y));
     return pixels;
 }
 
-std::vector<uint32_t> LastFrameSnapshot(Region r) {
-    std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(r.w) * r.h);
-    for (int y = r.y; y < r.y + r.h; y++)
-        for (int x = r.x; x < r.x + r.w; x++) pixels.push_back(HeadlessLastFramePixel(x, y));
-    return pixels;
-}
+} // namespace
+
+std::vector<uint32_t> Snapshot(Region r) { return Pixels(r, HeadlessBackBufferPixel); }
+
+std::vector<uint32_t> LastFrameSnapshot(Region r) { return Pixels(r, HeadlessLastFramePixel); }
 
 std::vector<uint32_t> ReferenceTexts(const std::vector<TextAt>& texts, Region r) {
     ClearBackBuffer(0);
