@@ -87,10 +87,14 @@ if ! xdotool search --name '^Schlingora$' > /dev/null 2>&1; then
     cat "$out/game.log"
     exit 1
 fi
-sleep 0.5
 
-# --- The lobby: build label, title, swatches, nobody joined.
-shot lobby
+# --- The lobby: build label, title, swatches, nobody joined. The first
+# frames may be presented before the window is mapped: wait for the label.
+for _ in $(seq 50); do
+    shot lobby
+    [ "$(brightest lobby 10 10 40 14)" -ge 200 ] && break
+    sleep 0.1
+done
 [ "$(brightest lobby 10 10 40 14)" -ge 200 ] || fail "lobby: no build label at (10, 10)" lobby
 [ "$(brightest lobby 300 20 424 70)" -ge 200 ] || fail "lobby: no title" lobby
 colours=("" "255,255,255" "255,0,0" "255,128,0" "255,255,0" "128,255,0" "0,255,0" "0,255,128"
