@@ -1,0 +1,236 @@
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    Bytes samples; // packed rows, as libpng expects them
+    std::vector<png_color> palette;
+    Bytes trnsAlpha;                 // palette alpha
+    png_color_16 trnsColour{};       // colour key for grey / RGB
+    bool hasTrnsColour = false;
+    bool interlaced = false;
+};
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void NoFlush(png_structp) {}
+
+// Encodes a fixture with libpng itself.
+Bytes Encode(const PngSpec& spec) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "fixture encoding failed";
+        return {};
+    }
+    png_set_write_fn(png, &out, Append, NoFlush);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.trnsAlpha.empty()) {
+        png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
+    } else if (spec.hasTrnsColour) {
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.trnsColour));
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<png_bytep> rows(spec.height);
+    Bytes samples = spec.samples;
+    samples.resize(rowBytes * spec.height);
+    for (int y = 0; y < spec.height; y++) rows[y] = &samples[y * rowBytes];
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Overwrites a chunk's payload bytes and, unless told otherwise, its CRC.
+void Patch(Bytes& file, const char* chunk, size_t offset, const Bytes& with, bool fixCrc = true) {
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = (uint32_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::memcmp(&file[at + 4], chunk, 4) == 0) {
+            std::copy(with.begin(), with.end(), file.begin() + at + 8 + offset);
+            if (fixCrc) {
+                const uint32_t crc = uint32_t(crc32(0, &file[at + 4], length + 4));
+                for (int i = 0; i < 4; i++) file[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+            }
+            return;
+        }
+        at += 12 + length;
+    }
+    ADD_FAILURE() << "no chunk " << chunk;
+}
+
+Bytes BigEndian(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+
+PngSpec Make(int width, int height, int colourType, int bitDepth, Bytes samples) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = colourType;
+    spec.bitDepth = bitDepth;
+    spec.samples = std::move(samples);
+    return spec;
+}
+
+PngSpec Rgb(int width, int height, Bytes samples) { return Make(width, height, PNG_COLOR_TYPE_RGB, 8, std::move(samples)); }
+
+} // namespace
+
+using PngTest = PlatformTest;
+
+TEST_F(PngTest, EveryColourTypeAndDepthDecodesToRgba) {
+    PngSpec rgba = Make(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 250, 0, 5, 255});
+    PngSpec rgb = Rgb(2, 1, {1, 2, 3, 200, 100, 50});
+    PngSpec grey = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {77, 255});
+    PngSpec grey1 = Make(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000});
+    PngSpec grey4 = Make(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3F}); // 3 -> 0x33, 15 -> 0xFF
+    PngSpec greyAlpha = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100});
+    PngSpec greyAlpha16 = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x00, 0x80, 0x00});
+    PngSpec rgb16 = Make(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+    PngSpec rgba16 = Make(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xFF, 0xFF, 0x00, 0x00, 0x7F, 0x00, 0x20, 0x00});
+    PngSpec palette = Make(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20});
+    palette.palette = {{9, 8, 7}, {100, 110, 120}, {1, 2, 255}};
+    palette.trnsAlpha = {0, 128}; // index 2 stays opaque
+    PngSpec keyed = Rgb(2, 1, {1, 2, 3, 4, 5, 6});
+    keyed.hasTrnsColour = true;
+    keyed.trnsColour.red = 1;
+    keyed.trnsColour.green = 2;
+    keyed.trnsColour.blue = 3;
+    PngSpec greyKeyed = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {9, 10});
+    greyKeyed.hasTrnsColour = true;
+    greyKeyed.trnsColour.gray = 10;
+    PngSpec interlaced = Rgb(3, 3, {});
+    for (int i = 0; i < 27; i++) interlaced.samples.push_back(uint8_t(i * 9));
+    interlaced.interlaced = true;
+
+    const struct {
+        const char* name;
+        PngSpec spec;
+        std::vector<uint32_t> pixels; // as option 12 gives them
+    } cases[] = {
+        {"rgba", rgba, {0x281E140A, 0xFF0500FA}},
+        {"rgb", rgb, {0xFF030201, 0xFF3264C8}},
+        {"grey", grey, {0xFF4D4D4D, 0xFFFFFFFF}},
+        {"grey 1-bit", grey1, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
+        {"grey 4-bit", grey4, {0xFF333333, 0xFFFFFFFF}},
+        {"grey alpha", greyAlpha, {0x64C8C8C8}},
+        {"grey alpha 16-bit", greyAlpha16, {0x80404040}},
+        {"rgb 16-bit", rgb16, {0xFF00FF12}},
+        {"rgba 16-bit", rgba16, {0x207F00FF}},
+        {"palette with tRNS", palette, {0x00070809, 0x80786E64, 0xFFFF0201}},
+        {"rgb colour key", keyed, {0x00030201, 0xFF060504}},
+        {"grey colour key", greyKeyed, {0xFF090909, 0x000A0A0A}},
+        {"interlaced", interlaced, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Encode(c.spec);
+        std::vector<uint32_t> want = c.pixels;
+        if (want.empty()) {
+            for (int i = 0; i < 27; i += 3) {
+                want.push_back(0xFF000000u | uint32_t(i * 9) | uint32_t((i + 1) * 9) << 8 | uint32_t((i + 2) * 9) << 16);
+            }
+        }
+        const SpriteHandle withAlpha = LoadSpriteFromMemory(file.data(), file.size(), SPRITE_QUAD_ALPHA);
+        ASSERT_NE(withAlpha, 0);
+        EXPECT_EQ(SpriteWidth(withAlpha), c.spec.width);
+        EXPECT_EQ(SpriteHeight(withAlpha), c.spec.height);
+        EXPECT_EQ(SpriteImage(withAlpha)->pixels, want);
+        for (int option : {SPRITE_PLAIN, SPRITE_QUAD}) {
+            const SpriteHandle opaque = LoadSpriteFromMemory(file.data(), file.size(), option);
+            ASSERT_NE(opaque, 0);
+            std::vector<uint32_t> masked = want;
+            for (uint32_t& p : masked) p &= 0xFFFFFFu;
+            EXPECT_EQ(SpriteImage(opaque)->pixels, masked) << "option " << option;
+            FreeSprite(opaque);
+        }
+        FreeSprite(withAlpha);
+    }
+}
+
+TEST_F(PngTest, BrokenOrHostileFilesGiveHandleZero) {
+    const Bytes good = Encode(Rgb(4, 4, Bytes(48, 0x55)));
+    Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    Bytes signatureOnly(good.begin(), good.begin() + 8);
+    Bytes badCrc = good;
+    Patch(badCrc, "IDAT", 0, {0x00}, false);
+    Bytes badHeaderCrc = good;
+    Patch(badHeaderCrc, "IHDR", 8, {9}, false); // bit depth 9 unreported by the CRC
+    Bytes tooWide = good;
+    Patch(tooWide, "IHDR", 0, BigEndian(8193));
+    Bytes tooHigh = good;
+    Patch(tooHigh, "IHDR", 4, BigEndian(100000));
+    Bytes huge = good; // 8192 x 8192 claimed by a file of a few dozen bytes
+    Patch(huge, "IHDR", 0, BigEndian(8192));
+    Patch(huge, "IHDR", 4, BigEndian(8192));
+    Bytes badDepth = good;
+    Patch(badDepth, "IHDR", 8, {7});
+    Bytes noData = good;
+    Patch(noData, "IDAT", 0, Bytes(4, 0xAA)); // not a zlib stream
+    Bytes notPng = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0};
+    Bytes text(good.begin(), good.end());
+    text[0] = 'P';
+
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"empty", {}},          {"truncated", truncated},   {"signature only", signatureOnly},
+        {"bad IDAT crc", badCrc}, {"bad IHDR crc", badHeaderCrc}, {"8193 wide", tooWide},
+        {"100000 high", tooHigh}, {"8192 squared in a tiny file", huge}, {"bit depth 7", badDepth},
+        {"corrupt zlib", noData}, {"GIF", notPng},           {"bad signature", text},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadSpriteFromMemory(c.file.data(), c.file.size(), SPRITE_QUAD_ALPHA), 0) << c.name;
+    }
+    EXPECT_EQ(LiveSpriteCount(), 0);
+    // The bound itself is allowed.
+    const Bytes widest = Encode(Rgb(8192, 1, {}));
+    const SpriteHandle sprite = LoadSpriteFromMemory(widest.data(), widest.size(), SPRITE_PLAIN);
+    EXPECT_EQ(SpriteWidth(sprite), 8192);
+}
+
+TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("schlingora-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "levels" / "blank");
+    const Bytes file = Encode(Rgb(2, 1, {1, 2, 3, 4, 5, 6}));
+    std::ofstream(root / "levels" / "blank" / "floor1.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(root / "garbage.png", std::ios::binary) << "not a picture at all";
+    SetAssetRoot(root.string());
+
+    const SpriteHandle floor = LoadSpriteFile("levels\\blank\\floor1.png", SPRITE_PLAIN);
+    ASSERT_NE(floor, 0);
+    EXPECT_EQ(SpriteImage(floor)->pixels, (std::vector<uint32_t>{0x030201, 0x060504}));
+    EXPECT_NE(LoadSpriteFile("levels/blank/floor1.png", SPRITE_PLAIN), 0);
+    const std::string absolute = (root / "levels" / "blank" / "floor1.png").string();
+    for (const char* refused : {"levels\\blank\\missing.png", "garbage.png", "", "levels\\blank\\..\\blank\\floor1.png",
+                                "..\\floor1.png", "/etc/passwd", "\\levels\\blank\\floor1.png",
+                                absolute.c_str()}) {
+        EXPECT_EQ(LoadSpriteFile(refused, SPRITE_PLAIN), 0) << refused;
+    }
+    EXPECT_EQ(LoadSpriteFile(nullptr, SPRITE_PLAIN), 0);
+    SetAssetRoot("");
+    std::filesystem::remove_all(root);
+}

@@ -1,0 +1,126 @@
+#include "platform_fixture.h"
+
+using TextTest = PlatformTest;
+
+namespace {
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+// The bounding box of the non-black pixels of the back buffer.
+Box InkBox() {
+    Box box;
+    for (int y = 0; y < 768; y++) {
+        for (int x = 0; x < 1024; x++) {
+            if (HeadlessBackBufferPixel(x, y) == 0) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+TEST_F(TextTest, TahomaIsFoundAndThePointSizeIsThePixelSize) {
+    const FontHandle title = FontHandleOf(LoadFontFace("Tahoma", 72));
+    ASSERT_NE(title, 0);
+    SetDrawFont(title);
+    const int width = TextPixelWidth("Ergebnisse");
+    // Wine's Tahoma at 72 px: 343 px. A 96 dpi size would give about 458.
+    EXPECT_GE(width, 320);
+    EXPECT_LE(width, 370);
+    EXPECT_GE(FontLineHeight(title), 60);
+    EXPECT_LE(FontLineHeight(title), 90);
+    EXPECT_EQ(TextPixelWidth(""), 0);
+    EXPECT_NE(FindFontFile("Tahoma").find("ahoma"), std::string::npos) << FindFontFile("Tahoma");
+    EXPECT_NE(FindFontFile("Courier New"), "");
+    EXPECT_NE(FontHandleOf(LoadFontFace("Courier New", 12)), 0);
+    EXPECT_EQ(LoadFontFace("Tahoma", 0), 0);
+    EXPECT_EQ(FontHandleOf(0), 0);
+    EXPECT_EQ(FontHandleOf(99), 0);
+}
+
+TEST_F(TextTest, DrawStringStaysInItsBoxAndBlendsOntoWhatLiesBelow) {
+    const FontHandle row = FontHandleOf(LoadFontFace("Tahoma", 32));
+    ASSERT_NE(row, 0);
+    ClearBackBuffer(0);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    SetDrawMode(1);
+    SetDrawFont(row);
+    const int width = TextPixelWidth("Ergebnisse");
+    DrawString(100, 200, "Ergebnisse", 0x00FFFFFF);
+    EndDrawing();
+    const Box ink = InkBox();
+    EXPECT_GE(ink.left, 100);
+    EXPECT_LT(ink.right, 100 + width);
+    EXPECT_GE(ink.top, 200);
+    EXPECT_LT(ink.bottom, 200 + FontLineHeight(row));
+    // It is really drawn: the capital E reaches from near the top of the box
+    // to the baseline, and the edges are anti-aliased (grey values).
+    EXPECT_LT(ink.left, 106);
+    EXPECT_GT(ink.right, 100 + width - 8);
+    int greys = 0, whites = 0;
+    for (int y = ink.top; y <= ink.bottom; y++) {
+        for (int x = ink.left; x <= ink.right; x++) {
+            const uint32_t p = HeadlessBackBufferPixel(x, y);
+            whites += p == 0x00FFFFFF;
+            greys += p != 0 && p != 0x00FFFFFF;
+            // Grey coverage of white: the three channels stay equal.
+            EXPECT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(whites, 50);
+    EXPECT_GT(greys, 20);
+
+    // Coloured text over a coloured ground: full coverage gives the colour,
+    // the rest a mix of both; nothing outside the glyphs changes.
+    ClearBackBuffer(0x00204060);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    DrawString(10, 10, "I", 0x000000FF);
+    EndDrawing();
+    int red = 0;
+    for (int y = 0; y < 60; y++) {
+        for (int x = 0; x < 60; x++) {
+            const uint32_t p = HeadlessBackBufferPixel(x, y);
+            red += p == 0x000000FF;
+            if (p != 0x00204060 && p != 0x000000FF) {
+                EXPECT_GT(p & 0xFF, 0x60u);
+                EXPECT_LT((p >> 16) & 0xFF, 0x20u);
+            }
+        }
+    }
+    EXPECT_GT(red, 10);
+}
+
+TEST_F(TextTest, Utf8UmlautsAreOneGlyphEach) {
+    const FontHandle font = FontHandleOf(LoadFontFace("Tahoma", 32));
+    SetDrawFont(font);
+    const int withUmlaut = TextPixelWidth("D\xC3\xBCnner");
+    const int plain = TextPixelWidth("Dunner");
+    EXPECT_NEAR(withUmlaut, plain, 2); // ü is as wide as u, not two odd glyphs
+    EXPECT_GT(TextPixelWidth("\xC3\xBC"), 5);
+    // Malformed bytes neither crash nor vanish silently into nothing.
+    EXPECT_GT(TextPixelWidth("\xC3"), 0);
+    ClearBackBuffer(0);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    SetDrawMode(1);
+    DrawString(10, 10, "D\xC3\xBCnner \xF0\x9F\x98\x80 \xFF", 0x00FFFFFF);
+    EndDrawing();
+    EXPECT_GT(InkBox().right, 10);
+}
+
+TEST_F(TextTest, OpaqueModePaintsTheTextBoxBlack) {
+    const FontHandle font = FontHandleOf(LoadFontFace("Tahoma", 14));
+    ClearBackBuffer(0x00FFFFFF);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    SetDrawFont(font);
+    SetDrawMode(0);
+    DrawString(50, 50, "ab", 0x000000FF);
+    EndDrawing();
+    EXPECT_EQ(HeadlessBackBufferPixel(50, 50), 0u); // the box's corner, no ink there
+    EXPECT_EQ(HeadlessBackBufferPixel(49, 50), 0x00FFFFFFu);
+}
