@@ -16,6 +16,14 @@ SpriteHandle DiscPicture(int size, int x, int y, int r) {
     return sprite;
 }
 
+// A fresh back buffer of one colour with the quad drawn at (x, y).
+void ShowQuad(QuadHandle quad, Colour below, int x = 0, int y = 0, int opacity = 255) {
+    ClearBackBuffer(below);
+    ASSERT_TRUE(BeginQuads());
+    DrawQuad(quad, x, y, opacity);
+    EndQuads();
+}
+
 } // namespace
 
 TEST_F(RendererTest, DiscsCoverExactlyThePixelsWithinRSquaredPlusR) {
@@ -190,10 +198,7 @@ TEST_F(RendererTest, QuadsBlendTheirAlphaTimesTheOpacity) {
         {999, 0x00000000, 0x000000FF, 0x00008000, 0x00000000}, // clamped to 255
     };
     for (const auto& c : cases) {
-        ClearBackBuffer(c.below);
-        ASSERT_TRUE(BeginQuads());
-        DrawQuad(quad, 10, 20, c.opacity);
-        EndQuads();
+        ShowQuad(quad, c.below, 10, 20, c.opacity);
         const Colour got[3] = {HeadlessBackBufferPixel(10, 20), HeadlessBackBufferPixel(11, 20),
                                HeadlessBackBufferPixel(12, 20)};
         const Colour want[3] = {c.red, c.green, c.clear};
@@ -227,43 +232,28 @@ TEST_F(RendererTest, ResizeQuadAveragesWhenShrinkingWithoutDarkFringes) {
     }
     const QuadHandle quad = CreateQuad(AddSprite(std::move(image)));
     ResizeQuad(quad, 1, 1);
-    ClearBackBuffer(0x00FFFFFF);
-    ASSERT_TRUE(BeginQuads());
-    DrawQuad(quad, 0, 0, 255);
-    EndQuads();
+    ShowQuad(quad, 0x00FFFFFF);
     // Half covered with white over white stays white: no dark fringe from
     // the transparent pixels' black.
     EXPECT_EQ(HeadlessBackBufferPixel(0, 0), 0x00FFFFFFu);
     EXPECT_EQ(HeadlessBackBufferPixel(1, 0), 0x00FFFFFFu); // only 1x1 drawn
-    ClearBackBuffer(0);
-    ASSERT_TRUE(BeginQuads());
-    DrawQuad(quad, 0, 0, 255);
-    EndQuads();
+    ShowQuad(quad, 0);
     EXPECT_NEAR(int(HeadlessBackBufferPixel(0, 0) & 0xFF), 128, 1);
 
     // 2:1 shrink averages pairs; growing interpolates between neighbours.
     ResizeQuad(quad, 2, 4);
-    ClearBackBuffer(0);
-    ASSERT_TRUE(BeginQuads());
-    DrawQuad(quad, 0, 0, 255);
-    EndQuads();
+    ShowQuad(quad, 0);
     EXPECT_EQ(HeadlessBackBufferPixel(0, 3), 0x00FFFFFFu);
     EXPECT_EQ(HeadlessBackBufferPixel(1, 3), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(2, 3), 0u);
     ResizeQuad(quad, 8, 4);
-    ClearBackBuffer(0);
-    ASSERT_TRUE(BeginQuads());
-    DrawQuad(quad, 0, 0, 255);
-    EndQuads();
+    ShowQuad(quad, 0);
     std::vector<int> row;
     for (int x = 0; x < 8; x++) row.push_back(int(HeadlessBackBufferPixel(x, 1) & 0xFF));
     EXPECT_EQ(row, (std::vector<int>{255, 255, 255, 191, 64, 0, 0, 0}));
     // Resizing goes back to the original picture each time, not the last size.
     ResizeQuad(quad, 4, 4);
-    ClearBackBuffer(0);
-    ASSERT_TRUE(BeginQuads());
-    DrawQuad(quad, 0, 0, 255);
-    EndQuads();
+    ShowQuad(quad, 0);
     EXPECT_EQ(HeadlessBackBufferPixel(1, 0), 0x00FFFFFFu);
     EXPECT_EQ(HeadlessBackBufferPixel(2, 0), 0u);
 }

@@ -1,0 +1,53 @@
+// Runs every benchmark, then reports each frame benchmark as a ratio to the
+// bare frame (clear, field blit, upload preparation) and what that means in
+// frames per second on this machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            // Seconds per iteration, whatever unit the benchmark displays in.
+            double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            seconds_[run.benchmark_name()] = seconds;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto bare = seconds_.find("BM_BareFrame");
+        if (bare == seconds_.end()) return;
+        std::printf("\n%-34s %10s %8s %12s\n", "frame", "time", "ratio", "frames/s");
+        for (const auto& [name, seconds] : seconds_) {
+            if (name.rfind("BM_BareFrame", 0) != 0 && name.rfind("BM_Frame", 0) != 0) continue;
+            std::printf("%-34s %8.3f ms %8.2f %12.0f\n", name.c_str(), seconds * 1e3,
+                        seconds / bare->second, 1.0 / seconds);
+        }
+        auto start = seconds_.find("BM_StartUp");
+        if (start != seconds_.end()) {
+            std::printf("%-34s %8.1f ms\n", "start-up to first frame", start->second * 1e3);
+        }
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
