@@ -1,0 +1,193 @@
+// The five modes and the closing walls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "items/item_test_support.h"
+
+namespace {
+
+constexpr Colour WHITE = 0x00FFFFFFu;
+constexpr Colour MARKER = 0x00345678u;
+
+TEST(ModeTable, FiveModesAsPlayedAndWeightsSummedByTheLoader) {
+    StartTestGame();
+    struct Row {
+        const char* file;
+        float effect, interval, gap;
+        int32_t walls;
+        int32_t weights[ITEM_KIND_COUNT];
+        int32_t total;
+    } rows[] = {
+        {"normal.png", 1.0f, 1.0f, 1.0f, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 13},
+        {"classic.png", 1.0f, 0.0f, 1.0f, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -1},
+        {"x2.5.png", 2.5f, 1.0f, 1.0f, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 13},
+        {"ayce.png", 1.0f, 0.1f, 0.0f, 0, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 1},
+        {"psychiatrie.png", 1.0f, 1.0f, 1.0f, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 1, 1, 1, 1}, 17},
+    };
+    for (int m = 0; m < MODE_COUNT; m++) {
+        SCOPED_TRACE(m);
+        const GameMode& mode = game.gameModes[m];
+        EXPECT_STREQ(mode.imageFile, rows[m].file);
+        EXPECT_EQ(mode.effectScale, rows[m].effect);
+        EXPECT_EQ(mode.itemIntervalScale, rows[m].interval);
+        EXPECT_EQ(mode.gapScale, rows[m].gap);
+        EXPECT_EQ(mode.closingWalls, rows[m].walls);
+        for (int k = 0; k < ITEM_KIND_COUNT; k++) EXPECT_EQ(mode.itemWeights[k], rows[m].weights[k]) << k;
+        for (int k = ITEM_KIND_COUNT; k < MAX_ITEM_WEIGHTS; k++) EXPECT_EQ(mode.itemWeights[k], 0);
+        EXPECT_EQ(mode.weightTotal, rows[m].total);
+        EXPECT_NE(mode.quad, 0) << "picture not loaded";
+    }
+    EXPECT_EQ(game.gameModes[MODE_COUNT].imageFile, nullptr);
+    game.modeIndex = 3;
+    EXPECT_EQ(&CurrentMode(), &game.gameModes[3]);
+}
+
+// The weights of the last two modes follow the kinds' picture names, byte for byte.
+TEST(ModeTable, WeightsFollowThePictureNamesExactly) {
+    StartTestGame();
+    game.itemKinds[9].imageFile = "Putzen.png";
+    game.itemKinds[4].imageFile = "putzen.png";
+    BuildModeTable();
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(game.gameModes[3].itemWeights[k], k == 0 || k == 4 ? 1 : 0);
+        EXPECT_EQ(game.gameModes[4].itemWeights[k], k == 4 ? 5 : 1);
+    }
+}
+
+// The strips drawn into a picture, at a width of 100 pixels.
+TEST(ClosingWalls, FourWhiteStripsOnlyInTheWallMode) {
+    for (int m = 0; m < MODE_COUNT; m++) {
+        SCOPED_TRACE(m);
+        StartEffectsGame(m);
+        game.wallStart = TEST_NOW - 25100;
+        EXPECT_EQ(WallWidth(), 100);
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+        DrawClosingWalls();
+        EndDrawing();
+        bool walls = m == 4;
+        struct Probe {
+            int x, y;
+            bool white;
+        } probes[] = {
+            {0, 350, walls},    {99, 350, walls},  {100, 350, false}, {699, 350, walls}, {600, 350, walls},
+            {599, 350, false},  {350, 0, walls},   {350, 99, walls},  {350, 100, false}, {350, 600, walls},
+            {350, 599, false},  {350, 699, walls}, {0, 0, walls},     {699, 699, walls}, {350, 350, false},
+        };
+        for (const Probe& p : probes) {
+            EXPECT_EQ(PicturePixel(game.FieldPicture, p.x, p.y) == WHITE, p.white) << p.x << "," << p.y;
+        }
+    }
+}
+
+// Every pixel of the wall edges in both pictures: white up to the width, not beyond.
+void ExpectWallsOfWidth(int w) {
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        for (int i = 0; i < 700; i++) {
+            ASSERT_EQ(PicturePixel(picture, w - 1, i), WHITE) << i;
+            ASSERT_EQ(PicturePixel(picture, 700 - w, i), WHITE) << i;
+            ASSERT_EQ(PicturePixel(picture, i, w - 1), WHITE) << i;
+            ASSERT_EQ(PicturePixel(picture, i, 700 - w), WHITE) << i;
+        }
+        for (int i = w; i < 700 - w; i++) {
+            ASSERT_NE(PicturePixel(picture, w, i), WHITE) << i;
+            ASSERT_NE(PicturePixel(picture, 699 - w, i), WHITE) << i;
+            ASSERT_NE(PicturePixel(picture, i, w), WHITE) << i;
+            ASSERT_NE(PicturePixel(picture, i, 699 - w), WHITE) << i;
+        }
+    }
+}
+
+void HoldLeft(int slot, bool held) {
+    if (game.slots[slot].isKeyboard) {
+        HeadlessSetKey(game.slots[slot].leftCode, held);
+    } else {
+        HeadlessSetMouseButton(game.slots[slot].leftCode, held);
+    }
+}
+
+// Two immortal curves circling in the middle, while the walls close in.
+TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
+    StartRunningMatch(4, {0, 1});
+    game.nextItemTick = TickCount() + FAR_AWAY_MS; // no items in the way
+    for (int s : {0, 1}) {
+        PlaceCurve(s, 300.0f + 100 * s, 350.0f, 0.0f);
+        game.curves[s].immortal = 1;
+        game.curves[s].immortalUntil = TickCount() + FAR_AWAY_MS;
+        HoldLeft(s, true);
+    }
+    while (TickCount() - game.wallStart < 10000) RunPasses(1);
+    RunPasses(1);
+    EXPECT_EQ(WallWidth(), 40);
+    ExpectWallsOfWidth(40);
+
+    // Paused for more than 5 s: no wider afterwards.
+    TapKey(KEY_P);
+    ASSERT_EQ(game.roundPhase, Paused);
+    int32_t widthAtPause = (game.pauseStart - game.wallStart) / 250;
+    HeadlessAdvanceClock(5000);
+    RunPasses(3);
+    TapKey(KEY_P);
+    while (game.roundPhase != Running) RunPasses(1);
+    EXPECT_GE(WallWidth(), widthAtPause);
+    EXPECT_LE(WallWidth(), widthAtPause + 1);
+    RunPasses(1);
+    int32_t w = WallWidth();
+    EXPECT_LE(w, widthAtPause + 1);
+
+    // "Putzkolonne" wipes the pictures; the same frame draws the walls again.
+    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+        PaintDisc(picture, 200, 600, 10, MARKER);
+    }
+    game.fieldItems.push_back(
+        FieldItem{RoundEven(game.curves[0].x), RoundEven(game.curves[0].y), 9});
+    RunPasses(1);
+    ASSERT_TRUE(game.fieldItems.empty());
+    EXPECT_EQ(game.flash.kind, FLASH_YELLOW);
+    EXPECT_NE(PicturePixel(game.FieldPicture, 200, 600), MARKER);
+    EXPECT_NE(PicturePixel(game.CollisionPicture, 200, 600), MARKER);
+    ExpectWallsOfWidth(WallWidth());
+
+    // A mortal curve that runs into a wall dies there.
+    HoldLeft(0, false);
+    PlaceCurve(0, WallWidth() + 5.0f, 350.0f, 180.0f);
+    for (int i = 0; i < 5 && game.slots[0].alive; i++) RunPasses(1);
+    EXPECT_EQ(game.slots[0].alive, 0);
+    EXPECT_GT(game.curves[0].x, static_cast<float>(WallWidth() - 3));
+    EXPECT_EQ(game.roundPhase, RoundOver);
+}
+
+TEST(ModeEffects, DrunkWobbleScalesWithTheMode) {
+    struct Case {
+        int mode;
+        float reach; // degrees per second either way
+    } cases[] = {{0, 500.0f}, {2, 1250.0f}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.mode);
+        StartEffectsGame(tc.mode);
+        PlaceCurve(0, 300, 300, 0);
+        game.curves[0].drunk = 1;
+        game.frameSeconds = 1.0f;
+        float lo = 0, hi = 0;
+        for (int i = 0; i < 20000; i++) {
+            game.curves[0].heading = 0.0f;
+            Steer(0);
+            lo = std::min(lo, game.curves[0].heading);
+            hi = std::max(hi, game.curves[0].heading);
+        }
+        EXPECT_EQ(lo, -tc.reach);
+        EXPECT_EQ(hi, tc.reach);
+    }
+}
+
+TEST(ModeEffects, GapScaleZeroGivesGapsOfNoLength) {
+    StartEffectsGame(3);
+    PlaceCurve(0, 300, 300, 0);
+    for (int i = 0; i < 200; i++) ASSERT_EQ(GapDuration(0), 0);
+    game.modeIndex = 0;
+    for (int i = 0; i < 200; i++) ASSERT_GE(GapDuration(0), 210);
+}
+
+} // namespace
