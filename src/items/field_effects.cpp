@@ -48,7 +48,8 @@ void DrawFreshPaths() {
         Colour fresh = ShadeSlotColour(i, 0.5f);
         int32_t steps = SubStepCount(move);
         for (int32_t j = 0; j <= steps; j++) {
-            FieldPoint p = ForwardPoint(c.x, c.y, move, j);
+            // The head itself first: taken directly, so no 0/0 for a move of length 0.
+            FieldPoint p = j == 0 ? FieldPoint{c.x, c.y} : ForwardPoint(c.x, c.y, move, j);
             DrawDisc(RoundEven(p.x), RoundEven(p.y), radius, fresh);
         }
     }
