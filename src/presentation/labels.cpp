@@ -60,7 +60,7 @@ PopupLook ScorePopupLook(const ScorePopup& popup, int32_t now) {
 }
 
 NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now) {
-    float alpha = 255.0f * Fade(notice.created, now);
+    float alpha = 255.0f * static_cast<float>(notice.created + LABEL_LIFE_MS - now) / static_cast<float>(LABEL_LIFE_MS);
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha > 255.0f) alpha = 255.0f;
     const float d = static_cast<float>(now - notice.created) * RISE_PER_MS;
