@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "round/collision.h"
+#include "round/curve.h"
+#include "round/phases.h"
+#include "round/trail.h"
+#include "round_support.h"
+
+namespace {
+
+// The tick the next pass will see: the virtual clock moves only at the flip.
+int32_t NextPassTick() { return TickCount(); }
+
+TEST(Phases, SetupFallsThroughToPrestartInTheSamePass) {
+    StartMatch(3);
+    const int32_t tick = NextPassTick();
+    game.trailDots.push_back(TrailDot{});
+    game.scorePopups.push_back(ScorePopup{});
+    game.fieldItems.push_back(FieldItem{});
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Prestart);
+    EXPECT_EQ(game.phaseStart, tick);
+    EXPECT_EQ(game.wallStart, tick + 2000);
+    EXPECT_TRUE(game.scorePopups.empty());
+    EXPECT_TRUE(game.fieldItems.empty());
+    EXPECT_TRUE(game.trailDots.empty());
+    for (int s = 0; s < 3; s++) {
+        EXPECT_TRUE(IsLiving(s));
+        EXPECT_EQ(game.curves[s].speed, 100.0f);
+    }
+}
+
+TEST(Phases, PrestartLastsALittleMoreThanTwoSeconds) {
+    StartMatch(2);
+    RunPasses(1);
+    const int32_t start = game.phaseStart;
+    const float x = game.curves[0].x;
+    int32_t lastPrestartTick = start;
+    while (game.roundPhase == Prestart) {
+        lastPrestartTick = NextPassTick();
+        RunPasses(1);
+        if (game.roundPhase == Prestart) {
+            EXPECT_EQ(game.curves[0].x, x) << "nothing moves in the pre-start";
+        }
+    }
+    EXPECT_EQ(game.roundPhase, Running);
+    EXPECT_GT(lastPrestartTick, start + 2000);
+    EXPECT_LE(lastPrestartTick - 16, start + 2000);
+    EXPECT_NE(game.curves[0].x, x) << "the first running frame follows in the same pass";
+    EXPECT_FALSE(game.trailDots.empty()) << "start tails were laid";
+}
+
+TEST(Phases, PauseLetsTheFrameRunAndShowsThePausePictureOverIt) {
+    StartRunning(2);
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, Running);
+    HeadlessSetKey(KEY_P, false);
+    const float x = game.curves[0].x;
+    const float y = game.curves[0].y;
+    const int32_t tick = NextPassTick();
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Paused);
+    EXPECT_EQ(game.pauseStart, tick);
+    EXPECT_TRUE(game.curves[0].x != x || game.curves[0].y != y) << "the frame still moved the curves";
+    // The presented frame is the pause picture at (0, 0) over the match frame.
+    const int w = SpriteWidth(game.PausePicture);
+    const int h = SpriteHeight(game.PausePicture);
+    ASSERT_GT(w, 0);
+    for (int py = 0; py < h; py += 7) {
+        for (int px = 0; px < w; px += 7) {
+            ASSERT_EQ(HeadlessLastFramePixel(px, py), PicturePixel(game.PausePicture, px, py)) << px << "," << py;
+        }
+    }
+    // Nothing moves while paused, however long.
+    const float paused = game.curves[0].x;
+    RunPasses(100);
+    EXPECT_EQ(game.roundPhase, Paused);
+    EXPECT_EQ(game.curves[0].x, paused);
+}
+
+TEST(Phases, ResumingShiftsEveryDeadlineByTheWholePause) {
+    StartRunning(2, 4); // the mode with closing walls
+    game.curves[0].invisible = 1;
+    game.curves[0].invisibleUntil = TickCount() + 3000;
+    game.curves[0].invisibleSpan = 3000;
+    const int32_t gap = game.curves[0].nextGap;
+    const int32_t until = game.curves[0].invisibleUntil;
+    const int32_t walls = game.wallStart;
+    TapKey(KEY_P);
+    ASSERT_EQ(game.roundPhase, Paused);
+    const int32_t pauseStart = game.pauseStart;
+    RunPasses(200); // 3.2 s of pause
+    TapKey(KEY_P);
+    ASSERT_EQ(game.roundPhase, Resuming);
+    const int32_t resumed = game.phaseStart;
+    int32_t switchTick = 0;
+    while (game.roundPhase == Resuming) {
+        switchTick = NextPassTick();
+        const float x = game.curves[0].x;
+        RunPasses(1);
+        EXPECT_EQ(game.curves[0].x, x) << "nothing moves while resuming";
+    }
+    EXPECT_EQ(game.roundPhase, Running);
+    EXPECT_GT(switchTick, resumed + 2000);
+    EXPECT_LE(switchTick - 16, resumed + 2000);
+    const int32_t pause = switchTick - pauseStart;
+    EXPECT_EQ(game.curves[0].nextGap, gap + pause);
+    EXPECT_EQ(game.curves[0].invisibleUntil, until + pause);
+    EXPECT_EQ(game.curves[0].invisibleUntil - game.curves[0].invisibleSpan, until - 3000)
+        << "the invisibility's start stays";
+    EXPECT_EQ(game.wallStart, walls + pause);
+    // The next pass runs the round again.
+    const float x = game.curves[0].x;
+    RunPasses(1);
+    EXPECT_NE(game.curves[0].x, x);
+}
+
+TEST(Phases, PauseInTheFrameThatEndsTheRoundIsLost) {
+    StartRunning(2);
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, false);
+    BlockAhead(0);
+    RunPasses(1);
+    EXPECT_FALSE(IsLiving(0));
+    EXPECT_EQ(game.roundPhase, RoundOver);
+    for (int i = 0; i < 40 && game.roundPhase != Prestart; i++) {
+        RunPasses(1);
+        EXPECT_NE(game.roundPhase, Paused);
+    }
+    EXPECT_EQ(game.roundPhase, Prestart) << "the next round follows";
+}
+
+TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoast) {
+    StartRunning(2);
+    BlockAhead(0);
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, RoundOver);
+    const int32_t end = game.roundEnd;
+    const float deadX = game.curves[0].x;
+    // Slowed by 200 px/s per second, stored, already in the pass of the death.
+    EXPECT_NEAR(game.curves[1].speed, 100.0f - 200.0f * 0.016f, 1e-3);
+    const float survivorX = game.curves[1].x;
+    int32_t lastTick = 0;
+    while (game.roundPhase == RoundOver) {
+        lastTick = NextPassTick();
+        RunPasses(1);
+        EXPECT_EQ(game.curves[0].x, deadX) << "the dead curve does not coast";
+    }
+    EXPECT_NE(game.curves[1].x, survivorX) << "the survivor coasts";
+    EXPECT_GT(lastTick - end, 500);
+    EXPECT_LE(lastTick - 16 - end, 500);
+    // Down to the minimum effective speed of 30, less one frame's slowing.
+    EXPECT_NEAR(game.curves[1].speed, 30.0f - 200.0f * 0.016f, 1e-3);
+    EXPECT_EQ(game.roundPhase, RoundPhaseValue::Setup) << "the next round is set up from the next pass";
+    RunPasses(1);
+    EXPECT_EQ(game.roundPhase, Prestart);
+    EXPECT_EQ(game.mainState, MainMatch);
+    EXPECT_EQ(game.curves[1].speed, 100.0f);
+}
+
+// Drives the running round into each phase, then releases Escape.
+void ReachPhase(uint8_t phase) {
+    if (phase == Prestart) {
+        StartMatch(2);
+        RunPasses(1);
+        ASSERT_EQ(game.roundPhase, phase);
+        return;
+    }
+    StartRunning(2);
+    if (phase == RoundOver) {
+        BlockAhead(0);
+        RunPasses(1);
+    } else if (phase == Paused || phase == Resuming) {
+        TapKey(KEY_P);
+        if (phase == Resuming) TapKey(KEY_P);
+    }
+    ASSERT_EQ(game.roundPhase, phase);
+}
+
+TEST(Phases, EscapeLeavesForTheLobbyFromEveryPhase) {
+    for (uint8_t phase : {Prestart, Running, RoundOver, Paused, Resuming}) {
+        ReachPhase(phase);
+        HeadlessSetKey(KEY_ESCAPE, true);
+        RunPasses(1);
+        EXPECT_EQ(game.mainState, MainMatch) << "phase " << int(phase) << ": only a release counts";
+        HeadlessSetKey(KEY_ESCAPE, false);
+        RunPasses(1);
+        EXPECT_EQ(game.mainState, MainLobby) << "phase " << int(phase);
+        for (int s = 0; s < SLOT_COUNT; s++) EXPECT_FALSE(TakesPart(s)) << "phase " << int(phase);
+        EXPECT_EQ(RunPasses(3), 3) << "the lobby runs on; the release was used up";
+        EXPECT_EQ(game.mainState, MainLobby);
+    }
+}
+
+// Plays one round to its end with the points set beforehand: the curves die
+// in the given order, the last one in the list surviving.
+void PlayRound(const std::vector<int>& deathOrder) {
+    for (int slot : deathOrder) {
+        BlockAhead(slot);
+        RunPasses(1);
+        ASSERT_FALSE(IsLiving(slot));
+    }
+    ASSERT_EQ(game.roundPhase, RoundOver);
+    for (int i = 0; i < 40 && game.roundPhase == RoundOver; i++) RunPasses(1);
+}
+
+TEST(Phases, MatchEndsAtTheTarget) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> before;
+        std::vector<int> deaths;
+        bool over;
+    };
+    const Case cases[] = {
+        {"one player, first round", {0}, {0}, true},
+        {"two players, 9 to 10", {9, 3}, {1}, true},
+        {"two players, 8 to 9", {8, 8}, {1}, false},
+        {"three players end on 19/18/5", {17, 17, 5}, {2, 1}, false},
+        {"three players reach 20", {18, 17, 5}, {2, 1}, true},
+    };
+    for (const Case& c : cases) {
+        StartRunning(static_cast<int>(c.before.size()));
+        for (size_t s = 0; s < c.before.size(); s++) game.slots[s].points = c.before[s];
+        PlayRound(c.deaths);
+        EXPECT_EQ(game.mainState, c.over ? MainResults : MainMatch) << c.what;
+        EXPECT_EQ(game.roundPhase, RoundPhaseValue::Setup) << c.what;
+        if (c.over) {
+            int32_t best = -1;
+            for (int s = 0; s < SLOT_COUNT; s++) best = std::max(best, game.slots[s].points);
+            EXPECT_EQ(game.RankedSlots[0].points, best) << c.what;
+            EXPECT_GT(game.RankedSlots[0].colour, 0) << c.what;
+        }
+    }
+}
+
+TEST(Placement, TenCurvesFindStartPositionsApartAndAwayFromTheEdges) {
+    for (uint32_t seed = 1; seed <= 12; seed++) {
+        StartMatch(10, QUIET_MODE, seed);
+        RunPasses(1);
+        ASSERT_EQ(game.roundPhase, Prestart);
+        for (int a = 0; a < SLOT_COUNT; a++) {
+            const CurveState& c = game.curves[a];
+            EXPECT_GE(c.x, 50.0f);
+            EXPECT_LE(c.x, 649.0f);
+            EXPECT_GE(c.y, 50.0f);
+            EXPECT_LE(c.y, 649.0f);
+            for (int b = a + 1; b < SLOT_COUNT; b++) {
+                const float d = std::hypot(c.x - game.curves[b].x, c.y - game.curves[b].y);
+                EXPECT_GT(d, 50.0f) << "seed " << seed << " slots " << a << ", " << b;
+            }
+        }
+    }
+}
+
+void ParkHeads() {
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        game.curves[s].x = -1000.0f;
+        game.curves[s].y = -1000.0f;
+    }
+}
+
+TEST(Placement, AWhiteFloorDoesNotHangThePlacement) {
+    StartTestGame(4);
+    for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, TestColourOf(s));
+    PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
+    ParkHeads();
+    PlaceCurves();
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        EXPECT_TRUE(IsLiving(s));
+        EXPECT_GE(game.curves[s].x, 0.0f);
+        EXPECT_LE(game.curves[s].x, 700.0f);
+    }
+}
+
+TEST(Placement, WithoutRoomTheClearestCandidateIsTaken) {
+    // White everywhere but a black disc of radius 30: no candidate passes,
+    // and the one taken lies well inside the black disc.
+    StartTestGame(9);
+    JoinSlot(0, TestColourOf(0));
+    PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    DrawDisc(350, 350, 30, 0);
+    EndDrawing();
+    ParkHeads();
+    PlaceCurves();
+    const float d = std::hypot(game.curves[0].x - 350.0f, game.curves[0].y - 350.0f);
+    EXPECT_LT(d, 25.0f);
+}
+
+} // namespace

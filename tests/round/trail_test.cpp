@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "round/collision.h"
+#include "round/curve.h"
+#include "round/phases.h"
+#include "round/trail.h"
+#include "round_support.h"
+
+namespace {
+
+class TrailTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartSingleCurve(11, 0.016f); }
+};
+
+TEST_F(TrailTest, DotsRipenBetweenTheNearAndFarBounds) {
+    // Thickness 3, radius 3: ripe beyond 1.5 * (1.5 + 3) = 6.75 px, and below 700 - 4.5 = 695.5 px.
+    struct Case {
+        int dotX;
+        float headX;
+        bool ripens;
+    };
+    const Case cases[] = {
+        {100, 93.3f, false}, // 6.7 px
+        {100, 93.2f, true},  // 6.8 px
+        {696, 0.6f, true},   // 695.4 px
+        {696, 0.5f, false},  // 695.5 px: too far, waits for the head
+        {696, 0.0f, false},
+    };
+    const Colour fresh = ShadeSlotColour(0, 0.5f);
+    const Colour ripe = ShadeSlotColour(0, 1.0f);
+    for (const Case& c : cases) {
+        ClearField();
+        PlaceHead(0, 0.0f, 300.0f, 0.0f);
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.CollisionPicture)));
+        AddTrailDot(0, static_cast<float>(c.dotX), 300.0f);
+        EXPECT_EQ(ReadPixel(c.dotX, 300), fresh);
+        game.curves[0].x = c.headX;
+        RipenTrailDots();
+        EndDrawing();
+        EXPECT_EQ(game.trailDots.size(), c.ripens ? 0u : 1u) << "dot " << c.dotX << " head " << c.headX;
+        EXPECT_EQ(PicturePixel(game.CollisionPicture, c.dotX, 300), c.ripens ? ripe : fresh);
+    }
+}
+
+TEST_F(TrailTest, RipeningKeepsTheOrderOfTheDotsLeft) {
+    MakeLiving(1);
+    PlaceHead(1, 600.0f, 600.0f, 0.0f);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.CollisionPicture)));
+    AddTrailDot(0, 351.0f, 350.0f); // stays: 1 px from its head
+    AddTrailDot(1, 400.0f, 600.0f); // ripens
+    AddTrailDot(1, 601.0f, 600.0f); // stays
+    AddTrailDot(0, 200.0f, 200.0f); // ripens
+    AddTrailDot(0, 352.0f, 351.0f); // stays
+    RipenTrailDots();
+    EndDrawing();
+    ASSERT_EQ(game.trailDots.size(), 3u);
+    EXPECT_EQ(game.trailDots[0].x, 351);
+    EXPECT_EQ(game.trailDots[1].x, 601);
+    EXPECT_EQ(game.trailDots[1].owner, 1);
+    EXPECT_EQ(game.trailDots[2].x, 352);
+}
+
+TEST_F(TrailTest, WrappedCopiesUseHalfTheThicknessAsMargin) {
+    struct Case {
+        float x, y;
+        std::set<std::pair<float, float>> discs;
+    };
+    const Case cases[] = {
+        {698.0f, 350.0f, {{698.0f, 350.0f}}},
+        {699.0f, 350.0f, {{699.0f, 350.0f}, {-1.0f, 350.0f}}},
+        {1.0f, 350.0f, {{1.0f, 350.0f}, {701.0f, 350.0f}}},
+        {350.0f, 1.0f, {{350.0f, 1.0f}, {350.0f, 701.0f}}},
+        {1.0f, 699.0f, {{1.0f, 699.0f}, {701.0f, 699.0f}, {1.0f, -1.0f}}}, // no diagonal copy
+    };
+    for (const Case& c : cases) {
+        FieldPoint out[5];
+        const int n = TrailPointCopies(c.x, c.y, 3.0f, out);
+        std::set<std::pair<float, float>> got;
+        for (int i = 0; i < n; i++) got.insert({out[i].x, out[i].y});
+        EXPECT_EQ(got, c.discs) << c.x << "," << c.y;
+        EXPECT_EQ(out[0].x, c.x);
+    }
+    // Drawn: a disc at 699 shows again at the left edge; one at 698 does not.
+    game.frameSeconds = 0.001f; // a single backward point: the head
+    for (float x : {699.0f, 698.0f}) {
+        ClearField();
+        PlaceHead(0, x, 350.0f, 0.0f);
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+        DrawTrailStep(0, WHITE);
+        EndDrawing();
+        EXPECT_EQ(PicturePixel(game.FieldPicture, 1, 350), x == 699.0f ? WHITE : 0u) << x;
+        EXPECT_EQ(PicturePixel(game.FieldPicture, 696, 350), WHITE);
+    }
+    // The collision pass lays a dot for every copy.
+    ClearField();
+    PlaceHead(0, 699.0f, 350.0f, 0.0f);
+    CollisionDrawingPass();
+    EXPECT_EQ(game.trailDots.size(), 2u);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 1, 350), ShadeSlotColour(0, 0.5f));
+}
+
+TEST_F(TrailTest, ColoursFollowTheInvisibilityTimeline) {
+    // Invisible from 10000 to 13000.
+    CurveState& c = game.curves[0];
+    c.invisible = 1;
+    c.invisibleUntil = 13000;
+    c.invisibleSpan = 3000;
+    struct Case {
+        int32_t now;
+        float screenFactor; // < 0: black
+        bool dotRipensFresh;
+    };
+    const Case cases[] = {
+        {10100, 0.8f, false},  // fading out
+        {10374, 0.252f, false},
+        {10375, 0.25f, true},  // dots ripen to the fresh colour from here
+        {10500, -1.0f, true},  // fully black
+        {11500, -1.0f, true},
+        {12500, -1.0f, true},
+        {12625, 0.25f, true},  // fading in
+        {12626, 0.252f, false},
+        {12900, 0.8f, false},
+        {13000, 1.0f, false},  // the end tick itself: the full colour again
+    };
+    for (const Case& k : cases) {
+        HeadlessSetClock(k.now);
+        const Colour expected = k.screenFactor < 0.0f ? 0u : ShadeSlotColour(0, k.screenFactor);
+        EXPECT_EQ(TrailColour(0), expected) << "at " << k.now;
+        game.trailDots.clear();
+        ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.CollisionPicture)));
+        AddTrailDot(0, 100.0f, 100.0f);
+        EndDrawing();
+        EXPECT_EQ(game.trailDots[0].ripeColour, ShadeSlotColour(0, k.dotRipensFresh ? 0.5f : 1.0f)) << "at " << k.now;
+        EXPECT_EQ(game.trailDots[0].freshColour, ShadeSlotColour(0, 0.5f));
+    }
+    c.invisible = 0;
+    EXPECT_EQ(TrailColour(0), ShadeSlotColour(0, 1.0f));
+    c.immortal = 1;
+    c.invisible = 1;
+    HeadlessSetClock(11000);
+    EXPECT_EQ(TrailColour(0), RainbowColour(100.0f)) << "immortality wins over invisibility";
+}
+
+TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
+    HeadlessSetClock(0);
+    const Colour c = RainbowColour(100.0f);
+    const int red = static_cast<int>(c & 0xFF);
+    const int green = static_cast<int>((c >> 8) & 0xFF);
+    const int blue = static_cast<int>((c >> 16) & 0xFF);
+    EXPECT_EQ(red, 128);
+    EXPECT_EQ(green, RoundEven(127.0 * std::sin(2.0724f) + 128.0)); // 239
+    EXPECT_EQ(blue, RoundEven(127.0 * std::sin(4.1887f) + 128.0));  // 18
+    EXPECT_EQ(green, 239);
+    EXPECT_EQ(blue, 18);
+}
+
+TEST_F(TrailTest, GapTimingsStayWithinTheirBounds) {
+    HeadlessSetClock(100000);
+    int shortest = 1 << 30, longest = 0, nearest = 1 << 30, farthest = 0;
+    for (int i = 0; i < 4000; i++) {
+        const int32_t length = GapDuration(0);
+        const int32_t interval = GapInterval(0);
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
+        nearest = std::min(nearest, interval);
+        farthest = std::max(farthest, interval);
+    }
+    EXPECT_EQ(shortest, 210);
+    EXPECT_EQ(longest, 360);
+    EXPECT_GE(nearest, 2000);
+    EXPECT_LT(nearest, 2020);
+    EXPECT_LE(farthest, 7000);
+    EXPECT_GT(farthest, 6980);
+
+    // The rhythm: a gap that is over schedules the next one 2000..7000 ms on,
+    // and only 200..700 ms on while immortal.
+    for (int immortal = 0; immortal < 2; immortal++) {
+        game.curves[0].immortal = immortal;
+        int low = 1 << 30, high = 0;
+        for (int i = 0; i < 2000; i++) {
+            game.curves[0].nextGap = TickCount() - 1000;
+            game.curves[0].gapLength = 300;
+            UpdateGapRhythm(0);
+            const int32_t ahead = game.curves[0].nextGap - TickCount();
+            low = std::min(low, ahead);
+            high = std::max(high, ahead);
+            EXPECT_GE(game.curves[0].gapLength, 210);
+            EXPECT_LE(game.curves[0].gapLength, 360);
+        }
+        EXPECT_GE(low, immortal ? 200 : 2000);
+        EXPECT_LE(high, immortal ? 700 : 7000);
+        EXPECT_GT(high, immortal ? 690 : 6900);
+    }
+    // A gap still running is left alone.
+    game.curves[0].nextGap = TickCount() - 100;
+    game.curves[0].gapLength = 300;
+    UpdateGapRhythm(0);
+    EXPECT_EQ(game.curves[0].nextGap, TickCount() - 100);
+    EXPECT_TRUE(InGap(0));
+}
+
+TEST_F(TrailTest, GapScaleZeroGivesGapsOfLengthZero) {
+    game.modeIndex = 3;
+    ASSERT_EQ(CurrentMode().gapScale, 0.0f);
+    for (int i = 0; i < 200; i++) EXPECT_EQ(GapDuration(0), 0);
+}
+
+// Fraction of the lane y = 100, x = 10..689, that the field picture shows as trail.
+double LaneCoverage() {
+    int covered = 0;
+    for (int x = 10; x < 690; x++) covered += PicturePixel(game.FieldPicture, x, 100) != 0 ? 1 : 0;
+    return covered / 680.0;
+}
+
+// One curve along the lane for 6.8 s (680 px, short of its own tail), with a
+// gap due after 3008 ms, a tick that a frame lands on exactly.
+double RunLane(bool withGaps) {
+    StartRunning(2, QUIET_MODE, 5);
+    if (!withGaps) game.gameModes[QUIET_MODE].gapScale = 0.0f;
+    ClearField();
+    InitCurve(0, 10.0f, 100.0f);
+    InitCurve(1, 10.0f, 500.0f);
+    game.curves[0].heading = 0.0f;
+    game.curves[1].heading = 0.0f;
+    game.curves[0].nextGap = TickCount() + 3008;
+    RunPasses(425);
+    EXPECT_EQ(game.roundPhase, Running);
+    EXPECT_GT(game.curves[0].x, 689.0f);
+    return LaneCoverage();
+}
+
+TEST(TrailFlow, GapScaleZeroLeavesUnbrokenTrails) {
+    EXPECT_EQ(RunLane(false), 1.0);
+    EXPECT_LT(RunLane(true), 0.98) << "a gap of 210 ms or more leaves a hole";
+}
+
+TEST(TrailFlow, StraightCurvesNeverDieOnTheirOwnTrail) {
+    StartRunning(2);
+    ClearField();
+    PlaceHead(0, 300.0f, 100.0f, 0.0f);
+    PlaceHead(1, 300.0f, 350.0f, 180.0f);
+    RunPasses(300); // about 4.8 s, both wrapping over an edge
+    EXPECT_EQ(game.roundPhase, Running);
+    EXPECT_TRUE(IsLiving(0));
+    EXPECT_TRUE(IsLiving(1));
+    EXPECT_LT(game.trailDots.size(), 40u) << "dots ripen right behind the heads";
+}
+
+TEST(TrailFlow, TurningBackIntoTheRipeTrailKills) {
+    StartRunning(2);
+    ClearField();
+    PlaceHead(0, 200.0f, 200.0f, 0.0f);
+    PlaceHead(1, 100.0f, 600.0f, 0.0f);
+    HeadlessSetKey(game.slots[0].rightCode, true); // a full circle of radius ~23 px takes ~1.44 s
+    int passes = 0;
+    while (IsLiving(0) && passes < 200) passes += RunPasses(1);
+    EXPECT_FALSE(IsLiving(0));
+    EXPECT_GT(passes, 60) << "not before the circle closes";
+    EXPECT_LT(passes, 120);
+    EXPECT_EQ(game.slots[1].points, 1);
+    EXPECT_EQ(game.roundPhase, RoundOver);
+}
+
+TEST(TrailFlow, ImmortalTrailIsRainbowOnScreenButFullColourForCollisions) {
+    StartRunning(2);
+    ClearField();
+    PlaceHead(0, 100.0f, 100.0f, 0.0f);
+    PlaceHead(1, 100.0f, 500.0f, 0.0f);
+    game.curves[0].immortal = 1;
+    game.curves[0].immortalUntil = TickCount() + 100000;
+    std::set<Colour> rainbow;
+    for (int i = 0; i < 60; i++) {
+        rainbow.insert(RainbowColour(100.0f));
+        RunPasses(1);
+    }
+    const int x = 130; // well behind the head, ripe
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, x, 100), ShadeSlotColour(0, 1.0f));
+    const Colour shown = PicturePixel(game.FieldPicture, x, 100);
+    EXPECT_NE(shown, ShadeSlotColour(0, 1.0f));
+    EXPECT_TRUE(rainbow.count(shown)) << std::hex << shown;
+    EXPECT_EQ(PicturePixel(game.FieldPicture, x, 500), ShadeSlotColour(1, 1.0f));
+}
+
+TEST(TrailFlow, StartTailsFadeInOnScreenAndRipenInTheCollisionPicture) {
+    StartMatch(1);
+    ASSERT_TRUE(RunUntilPhase(Prestart));
+    ClearField();
+    PlaceHead(0, 300.0f, 300.0f, 0.0f);
+    DrawStartTails();
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 300, 300), ShadeSlotColour(0, 1.0f));
+    // Later discs cover earlier ones: a pixel shows the last disc reaching it, 3 px on.
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 280, 300), ShadeSlotColour(0, 23.0f / 40.0f));
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 258, 300), ShadeSlotColour(0, 1.0f / 40.0f));
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 257, 300), 0u) << "the far end is black";
+    EXPECT_EQ(game.trailDots.size(), 31u);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 300, 300), ShadeSlotColour(0, 0.5f));
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 240, 300), 0u) << "only 30 px go into the collision picture";
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 272, 300), ShadeSlotColour(0, 0.5f));
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.CollisionPicture)));
+    RipenTrailDots();
+    EndDrawing();
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 272, 300), ShadeSlotColour(0, 1.0f));
+}
+
+} // namespace
