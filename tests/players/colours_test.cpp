@@ -26,6 +26,7 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
         {1, 1.5f, MakeColour(128, 192, 255)},    // 127.5 -> 128, 191.5 -> 192
         {2, 1.0f, MakeColour(128, 128, 128)},    // no colour: the grey of index 0
         {2, 0.25f, MakeColour(32, 32, 32)},
+        {2, 5.0f / 256.0f, MakeColour(2, 2, 2)},        // 2.5 rounds to the even 2
     };
     for (const ShadeCase& c : shades) {
         EXPECT_EQ(ShadeSlotColour(c.slot, c.factor), c.expected)

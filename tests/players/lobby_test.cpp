@@ -116,15 +116,20 @@ TEST(LobbyStart, SpaceNeedsAParticipant) {
     EXPECT_EQ(game.mainState, MainLobby);
     EXPECT_EQ(PromptPixels(), 0);
 
-    // A release while nobody took part is not remembered for later.
+    // Space is not asked while nobody takes part, so a press made then is
+    // not seen: joining in the pass of its release starts nothing.
     HeadlessSetKey(KEY_SPACE, true);
     RunPasses(1);
     HeadlessSetKey(KEY_SPACE, false);
+    HoldControl(5, 1, true);
     RunPasses(1);
-    JoinSlot(5, 7);
-    RunPasses(1);
+    EXPECT_EQ(game.slots[5].colour, 1);
     EXPECT_EQ(game.mainState, MainLobby);
     EXPECT_GT(PromptPixels(), 50);
+
+    // One participant is enough.
+    TapKey(KEY_SPACE);
+    EXPECT_EQ(game.mainState, MainMatch);
 }
 
 TEST(LobbyStart, SpaceStartsTheMatchAfterDrawingTheLobby) {

@@ -54,15 +54,17 @@ TEST(Assets, EveryPictureLoadsAtTheRightSize) {
 
 TEST(Assets, ItemQuadsAreDrawnAt48AndModeQuadsAt240By100) {
     StartTestGame();
-    auto litBox = [](QuadHandle quad, int& w, int& h) {
-        ClearBackBuffer(0);
+    // The extent of what the quad changes on a background it never shows.
+    const Colour background = MakeColour(1, 2, 3);
+    auto litBox = [background](QuadHandle quad, int& w, int& h) {
+        ClearBackBuffer(background);
         ASSERT_TRUE(BeginQuads());
         DrawQuad(quad, 100, 100, 255);
         EndQuads();
         int maxX = -1, maxY = -1;
         for (int y = 0; y < 768; y++)
             for (int x = 0; x < 1024; x++)
-                if (HeadlessBackBufferPixel(x, y) != 0) {
+                if (HeadlessBackBufferPixel(x, y) != background) {
                     maxX = std::max(maxX, x);
                     maxY = std::max(maxY, y);
                 }
