@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +59,23 @@ bool RunDecode(DecodeJob* job) {
     if (setjmp(png_jmpbuf(job->png))) return false;
     png_set_read_fn(job->png, &job->reader, ReadFromMemory);
     png_set_user_limits(job->png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
-    png_set_chunk_malloc_max(job->png, MAX_CHUNK_BYTES);
+    // No chunk can be longer than the file holding it.
+    const uint64_t chunkLimit = std::min<uint64_t>(MAX_CHUNK_BYTES, job->reader.size + 64);
+    png_set_chunk_malloc_max(job->png, static_cast<png_alloc_size_t>(chunkLimit));
     png_set_chunk_cache_max(job->png, 256);
+    // Colour management, text and metadata chunks change nothing the game
+    // shows: they are skipped unread, which keeps their parsers and their
+    // allocations out of reach of a hostile file.
+    static const png_byte IGNORED[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, IGNORED, static_cast<int>(sizeof(IGNORED) / 5));
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0); // unknown chunks too
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated files nearly always break a checksum; ignoring them lets the
+    // fuzzer reach the decoding behind them.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(job->png, job->info);
 
     png_uint_32 width = 0, height = 0;
