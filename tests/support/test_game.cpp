@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The last test leaves its game running; shutting the platform down after all
+// tests keeps leak checkers' reports to real leaks.
+struct ShutdownAfterAllTests : testing::Environment {
+    void TearDown() override { ShutdownPlatform(); }
+};
+[[maybe_unused]] testing::Environment* const shutdownAfterAllTests =
+    testing::AddGlobalTestEnvironment(new ShutdownAfterAllTests);
+
+} // namespace
+
 void StartTestGame(uint32_t seed, int32_t msPerFlip) {
     HeadlessOptions options;
     options.seed = seed;
