@@ -114,6 +114,10 @@ TEST(Phases, ResumingShiftsEveryDeadlineByTheWholePause) {
     EXPECT_EQ(game.curves[0].invisibleUntil - game.curves[0].invisibleSpan, until - 3000)
         << "the invisibility's start stays";
     EXPECT_EQ(game.wallStart, walls + pause);
+    // The pause came in the invisibility's first 500 ms: its fade-out is over
+    // now and the trail is black, while its end still lies ahead.
+    EXPECT_EQ(TrailColour(0), 0u);
+    EXPECT_EQ(game.curves[0].invisible, 1);
     // The next pass runs the round again.
     const float x = game.curves[0].x;
     RunPasses(1);

@@ -307,3 +307,34 @@ TEST(TrailFlow, StartTailsFadeInOnScreenAndRipenInTheCollisionPicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TrailFlow, ACurveThickerThanTheFieldStillLaysEveryDotAndFillsThePicture) {
+    StartSingleCurve(2, 0.05f); // 5 px: six backward points
+    game.curves[0].thickness = 800.0f;
+    game.curves[0].x = 2.0f;    // each point near the left and top edges: three discs
+    game.curves[0].y = 2.0f;
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    DrawTrailStep(0, WHITE);
+    EndDrawing();
+    CollisionDrawingPass();
+    const Colour fresh = ShadeSlotColour(0, 0.5f);
+    for (int x : {0, 350, 699}) {
+        for (int y : {0, 350, 699}) {
+            EXPECT_EQ(PicturePixel(game.FieldPicture, x, y), WHITE);
+            EXPECT_EQ(PicturePixel(game.CollisionPicture, x, y), fresh);
+        }
+    }
+    int expected = 0;
+    const FrameMove move = FrameStep(0);
+    for (int j = 0; j <= SubStepCount(move); j++) {
+        FieldPoint discs[5];
+        const FieldPoint q = BackwardPoint(2.0f, 2.0f, move, j);
+        expected += TrailPointCopies(q.x, q.y, 800.0f, discs);
+    }
+    EXPECT_EQ(expected, 6 * 3);
+    EXPECT_EQ(game.trailDots.size(), static_cast<size_t>(expected)) << "every disc is remembered, drawn or not";
+}
+
+} // namespace
