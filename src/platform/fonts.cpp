@@ -250,3 +250,8 @@ void DrawString(int x, int y, const char* text, Colour colour) {
         previous = cp;
     }
 }
+
+// fontconfig 2.14 loses a few hundred bytes while parsing the system's
+// configuration files at FcInit, out of our reach; LeakSanitizer builds
+// leave that one library out so that our own leaks still stand out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

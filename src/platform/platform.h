@@ -66,17 +66,23 @@ QuadHandle CreateQuad(SpriteHandle sprite);
 void FreeQuad(QuadHandle quad);
 // Scales once, with a filter that keeps small icons clean.
 void ResizeQuad(QuadHandle quad, int width, int height);
+// False while no screen is open.
 bool BeginQuads();
-// Constant opacity 0..255 combined with the picture's own alpha.
+// Constant opacity 0..255 combined with the picture's own alpha, blended
+// onto the back buffer at once, clipped to it; only inside a quad pass.
 void DrawQuad(QuadHandle quad, int x, int y, int alpha);
 void EndQuads();
 
 // --- drawing canvas ---
 CanvasHandle CanvasOfScreen();
 CanvasHandle CanvasOfSprite(SpriteHandle sprite);
+// Drawing calls go to the canvas of the last successful BeginDrawing (the
+// screen before any), also after EndDrawing.
 bool BeginDrawing(CanvasHandle canvas); // false: the canvas is unavailable
 void EndDrawing();
-void SetDrawMode(int mode); // 1: transparent text background
+// 1: transparent text background; any other mode paints the text's box
+// black before the text.
+void SetDrawMode(int mode);
 void SetDrawFont(FontHandle font);
 int TextPixelWidth(const char* text);
 // Top-left corner of the text at (x, y), anti-aliased onto what lies below.
