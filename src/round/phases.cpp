@@ -164,6 +164,33 @@ float NearestNonBlack(int32_t cx, int32_t cy, int32_t radius) {
     return std::sqrt(static_cast<float>(best));
 }
 
+// INFINITY for an acceptable start position; otherwise its clearance when it
+// beats `toBeat`, or some value not above `toBeat`.
+float JudgeCandidate(int32_t cx, int32_t cy, float toBeat) {
+    const float headDistance = NearestHeadDistance(cx, cy);
+    const bool headClear = headDistance > static_cast<float>(PLACEMENT_CLEARANCE);
+    if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) {
+        // Without the picture only the heads are checked.
+        return headClear ? INFINITY : headDistance;
+    }
+    float clearance = headDistance;
+    if (headClear && !NonBlackWithin(cx, cy, PLACEMENT_CLEARANCE)) {
+        clearance = INFINITY;
+    } else if (headDistance > toBeat) {
+        // Worth measuring only if nothing non-black lies as near as the clearance to beat.
+        const int32_t known = static_cast<int32_t>(std::floor(toBeat));
+        if (known >= 0 && NonBlackWithin(cx, cy, known)) {
+            clearance = toBeat;
+        } else {
+            const int32_t reach =
+                headClear ? PLACEMENT_CLEARANCE : static_cast<int32_t>(std::floor(headDistance));
+            clearance = std::fmin(headDistance, NearestNonBlack(cx, cy, reach));
+        }
+    }
+    EndDrawing();
+    return clearance;
+}
+
 } // namespace
 
 void MatchStep() {
@@ -195,45 +222,16 @@ void PlaceCurves() {
         float bestClearance = -1.0f;
         int32_t bestX = 0;
         int32_t bestY = 0;
-        bool placed = false;
-        for (int32_t attempt = 0; attempt < PLACEMENT_TRIES && !placed; attempt++) {
+        for (int32_t attempt = 0; attempt < PLACEMENT_TRIES; attempt++) {
             const int32_t cx = RandomUpTo(700);
             const int32_t cy = RandomUpTo(700);
-            const float headDistance = NearestHeadDistance(cx, cy);
-            const bool headClear = headDistance > static_cast<float>(PLACEMENT_CLEARANCE);
-            const bool canvasOpen = BeginDrawing(CanvasOfSprite(game.FieldPicture));
-            if (!canvasOpen) {
-                // Without the picture only the heads are checked.
-                if (headClear) {
-                    bestX = cx;
-                    bestY = cy;
-                    placed = true;
-                } else if (headDistance > bestClearance) {
-                    bestClearance = headDistance;
-                    bestX = cx;
-                    bestY = cy;
-                }
-                continue;
-            }
-            if (headClear && !NonBlackWithin(cx, cy, PLACEMENT_CLEARANCE)) {
+            const float clearance = JudgeCandidate(cx, cy, bestClearance);
+            if (clearance > bestClearance) {
+                bestClearance = clearance;
                 bestX = cx;
                 bestY = cy;
-                placed = true;
-            } else if (headDistance > bestClearance) {
-                // Worth scoring only if nothing non-black lies as near as the best so far.
-                const int32_t known = static_cast<int32_t>(std::floor(bestClearance));
-                if (known < 0 || !NonBlackWithin(cx, cy, known)) {
-                    const int32_t reach = headClear ? PLACEMENT_CLEARANCE
-                                                    : static_cast<int32_t>(std::floor(headDistance));
-                    const float clearance = std::fmin(headDistance, NearestNonBlack(cx, cy, reach));
-                    if (clearance > bestClearance) {
-                        bestClearance = clearance;
-                        bestX = cx;
-                        bestY = cy;
-                    }
-                }
             }
-            EndDrawing();
+            if (clearance == INFINITY) break;
         }
         InitCurve(slot, static_cast<float>(bestX), static_cast<float>(bestY));
     }
