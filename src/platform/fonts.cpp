@@ -91,15 +91,30 @@ const Glyph& GlyphOf(Font& font, uint32_t cp) {
     // the foreground (255): the index is the coverage. Its top row is the
     // line's top unless the glyph rises above the ascent, and its first
     // column is the pen position unless the glyph reaches left of it.
-    glyph.width = surface->w;
-    glyph.height = surface->h;
-    glyph.offsetX = std::min(minx, 0);
-    glyph.offsetY = std::min(TTF_FontAscent(font.ttf) - maxy, 0);
-    glyph.coverage.resize(static_cast<size_t>(surface->w) * surface->h);
+    // Only the inked rectangle is kept: blending skips the empty margins.
     if (SDL_LockSurface(surface) == 0) {
+        const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+        int left = surface->w, right = -1, top = surface->h, bottom = -1;
         for (int y = 0; y < surface->h; y++) {
-            const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
-            std::copy(row, row + surface->w, &glyph.coverage[static_cast<size_t>(y) * surface->w]);
+            const uint8_t* row = pixels + static_cast<size_t>(y) * surface->pitch;
+            for (int x = 0; x < surface->w; x++) {
+                if (row[x] == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= 0) {
+            glyph.width = right - left + 1;
+            glyph.height = bottom - top + 1;
+            glyph.offsetX = std::min(minx, 0) + left;
+            glyph.offsetY = std::min(TTF_FontAscent(font.ttf) - maxy, 0) + top;
+            glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+            for (int y = 0; y < glyph.height; y++) {
+                const uint8_t* row = pixels + static_cast<size_t>(y + top) * surface->pitch + left;
+                std::copy(row, row + glyph.width, &glyph.coverage[static_cast<size_t>(y) * glyph.width]);
+            }
         }
         SDL_UnlockSurface(surface);
     }
@@ -132,7 +147,7 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
             uint32_t result = 0;
             for (int k = 0; k < 24; k += 8) {
                 const uint32_t mixed = ((colour >> k) & 0xFF) * a + ((d >> k) & 0xFF) * (255 - a);
-                result |= ((mixed + 127) / 255) << k;
+                result |= ((mixed + 128 + ((mixed + 128) >> 8)) >> 8) << k; // mixed / 255, rounded
             }
             out[i] = result | (d & 0xFF000000u) | top8;
         }
