@@ -55,11 +55,19 @@ void Restore(const SavedFrame& saved) {
     HeadlessSetClock(saved.tick);
 }
 
+// Frames run in stretches from the saved state; a stretch is short enough
+// that the state stays what the benchmark describes, and long enough that
+// restoring it (untimed) does not leave every timed frame with cold caches.
+constexpr int FRAMES_PER_STRETCH = 32;
+
 void RunSavedFrames(benchmark::State& state, const SavedFrame& saved) {
+    int frame = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Restore(saved);
-        state.ResumeTiming();
+        if (frame++ % FRAMES_PER_STRETCH == 0) {
+            state.PauseTiming();
+            Restore(saved);
+            state.ResumeTiming();
+        }
         RunLoopPass();
     }
     ShutdownGame();
@@ -85,7 +93,9 @@ BENCHMARK(BM_FrameTypical)->Unit(benchmark::kMicrosecond);
 // The worst legitimate state: ten curves at thickness 200 near the field
 // edges (so their discs have wrapped copies), mode 3 with an item arriving in
 // this frame, and a few hundred stale trail dots (at this thickness a dot can
-// never ripen).
+// never ripen). The curves are immortal, as after an "Unsterblich", so that
+// they keep running and drawing through the stretch instead of ending the
+// round in its first frame.
 void BM_FrameHeavy(benchmark::State& state) {
     StartRunningMatch(3, SLOT_COUNT);
     for (int s = 0; s < SLOT_COUNT; s++) {
@@ -95,6 +105,8 @@ void BM_FrameHeavy(benchmark::State& state) {
         curve.y = 35.0f + 70.0f * static_cast<float>(s);
         curve.heading = (s % 2 == 0) ? 180.0f : 0.0f;
         curve.nextGap = TickCount() + 100000;
+        curve.immortal = 1;
+        curve.immortalUntil = TickCount() + 100000;
     }
     game.trailDots.clear();
     for (int i = 0; i < 300; i++) {

@@ -19,7 +19,13 @@ constexpr size_t FIELD_ITEM_CAPACITY = 64;
 constexpr size_t SCORE_POPUP_CAPACITY = 128;
 constexpr size_t PICKUP_NOTICE_CAPACITY = 64;
 
-const std::string BUILD_LABEL = "r" + std::to_string(BUILD_NUMBER);
+std::string MakeBuildLabel() {
+    std::string label = std::to_string(BUILD_NUMBER);
+    label.insert(label.begin(), 'r');
+    return label;
+}
+
+const std::string BUILD_LABEL = MakeBuildLabel();
 
 bool InitPlatformServices() {
     int (*const inits[])() = {InitDisplay, InitKeyboard, InitMouse, InitPngDecoder, InitQuads};

@@ -139,31 +139,46 @@ heads=$(($(count_colour prestart 34 34 700 700 "255,0,128") + $(count_colour pre
 [ "$(brightest prestart 800 250 200 36)" = "0" ] || fail "pre-start: a third score row" prestart
 : "$heads"
 
-# --- A moment later trails have appeared, in both players' colours.
+# --- A moment later trails have appeared, in both players' colours. (A
+# round that ends early starts over on a fresh field: look again a little
+# later.)
 sleep 2.8
-shot running
-rose=$(count_colour running 34 34 700 700 "255,0,128")
-white=$(count_colour running 34 34 700 700 "255,255,255")
+for _ in $(seq 6); do
+    shot running
+    rose=$(count_colour running 34 34 700 700 "255,0,128")
+    white=$(count_colour running 34 34 700 700 "255,255,255")
+    [ "$rose" -ge 50 ] && [ "$white" -ge 50 ] && break
+    sleep 0.5
+done
 [ "$rose" -ge 50 ] || fail "running: no trail of slot 0 in the field ($rose pixels)" running
 [ "$white" -ge 50 ] || fail "running: no trail of slot 8 in the field ($white pixels)" running
 expect_pixel running 20 400 "0,0,0" "running: border mask left of the field"
 expect_pixel running 760 100 "0,0,0" "running: border mask right of the field"
 
 # --- P pauses: the pause picture covers the screen, without the build label.
-press p
-sleep 0.3
-shot paused
+# P acts only while the curves run, so between rounds it is pressed again.
+pause_pixel() {
+    convert "$assets/images/pause.png" -format "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
+}
+for _ in $(seq 8); do
+    press p
+    sleep 0.2
+    shot paused
+    [ "$(pixel paused 512 384)" = "$(pause_pixel 512 384)" ] && [ "$(pixel paused 12 12)" = "$(pause_pixel 12 12)" ] && break
+    sleep 0.4
+done
 for point in "512 384" "100 100" "900 700" "12 12"; do
     read -r x y <<< "$point"
-    want=$(convert "$assets/images/pause.png" -format "%[fx:round(255*p{$x,$y}.r)],%[fx:round(255*p{$x,$y}.g)],%[fx:round(255*p{$x,$y}.b)]" info:)
-    expect_pixel paused "$x" "$y" "$want" "paused: pause picture"
+    expect_pixel paused "$x" "$y" "$(pause_pixel "$x" "$y")" "paused: pause picture"
 done
 
-# --- P again resumes: the field is back.
+# --- P again resumes: the field is back, with the score panel.
 press p
 sleep 0.3
 shot resuming
-[ "$(count_colour resuming 34 34 700 700 "255,0,128")" -ge 50 ] || fail "resume: the field is not shown again" resuming
+[ "$(pixel resuming 512 384)" = "$(pause_pixel 512 384)" ] &&
+    [ "$(pixel resuming 100 100)" = "$(pause_pixel 100 100)" ] && fail "resume: still paused" resuming
+[ "$(brightest resuming 800 150 200 36)" -ge 100 ] || fail "resume: no score row for slot 0" resuming
 
 # --- Escape returns to the lobby with nobody joined.
 press Escape
