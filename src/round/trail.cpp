@@ -212,7 +212,9 @@ void CollisionDrawingPass() {
             const CurveState& c = game.curves[slot];
             const FieldPoint q = BackwardPoint(c.x, c.y, move, j);
             const int count = TrailPointCopies(q.x, q.y, t, discs);
-            for (int k = 0; k < count; k++) covered = LayTrailDot(slot, discs[k].x, discs[k].y, !covered) || covered;
+            for (int k = 0; k < count; k++) {
+                covered = LayTrailDot(slot, discs[k].x, discs[k].y, !covered) || covered;
+            }
         }
     }
     RipenTrailDots();
