@@ -72,6 +72,8 @@ int SdlInitDisplay() {
     return 1;
 }
 
+int SdlVideoReady() { return sdl.videoUp ? 1 : 0; }
+
 int SdlOpenScreen(int width, int height, const char* title) {
     if (!sdl.videoUp) return 0;
     DestroyWindow();

@@ -1,4 +1,6 @@
 // Start-up, shutdown and the display calls, handed to the active backend.
+#include <png.h>
+
 #include <cstdio>
 
 #include "platform/platform_internal.h"
@@ -24,10 +26,20 @@ int InitDisplay() {
 }
 
 // SDL's video subsystem brings the keyboard and the mouse along; the software
-// renderer and the PNG decoder need nothing set up.
-int InitKeyboard() { return backend != Backend::None && !HeadlessFails(2) ? 1 : 0; }
-int InitMouse() { return backend != Backend::None && !HeadlessFails(3) ? 1 : 0; }
-int InitPngDecoder() { return backend != Backend::None && !HeadlessFails(4) ? 1 : 0; }
+// renderer needs nothing set up, the PNG decoder only the library it was
+// built against.
+int InitKeyboard() {
+    if (backend == Backend::Sdl) return SdlVideoReady();
+    return backend == Backend::Headless && !HeadlessFails(2) ? 1 : 0;
+}
+int InitMouse() {
+    if (backend == Backend::Sdl) return SdlVideoReady();
+    return backend == Backend::Headless && !HeadlessFails(3) ? 1 : 0;
+}
+int InitPngDecoder() {
+    if (png_access_version_number() / 100 != PNG_LIBPNG_VER / 100) return 0;
+    return backend != Backend::None && !HeadlessFails(4) ? 1 : 0;
+}
 int InitQuads() { return backend != Backend::None && !HeadlessFails(5) ? 1 : 0; }
 
 void ShowMessage(const char* caption, const char* text) {

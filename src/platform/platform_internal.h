@@ -79,6 +79,7 @@ enum class Backend { None, Sdl, Headless };
 Backend ActiveBackend();
 // SDL backend parts (backend_sdl.cpp).
 int SdlInitDisplay();
+int SdlVideoReady(); // 1 once SDL's video subsystem is up
 int SdlOpenScreen(int width, int height, const char* title);
 void SdlFlipBuffers();
 void SdlPollKeyboard();
