@@ -31,6 +31,10 @@ bool CreateBackBuffer(int width, int height);
 void ReleaseBackBuffer();
 Image* BackBuffer(); // nullptr while no screen is open
 Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
+// Discs are gathered while they come in one colour into one picture; every
+// access to a picture's pixels settles them first (the accessors above and
+// SpriteImage do so themselves).
+void FlushDiscs();
 // Copies the back buffer into a texture buffer laid out row after row with
 // the given pitch in bytes (the SDL upload; the benchmark times it too).
 void CopyBackBuffer(void* destination, int pitchBytes);

@@ -14,8 +14,11 @@ namespace {
 // picture scaled to its display size.
 struct Quad {
     Image source; // premultiplied RGBA
-    Image scaled; // premultiplied RGBA at the display size
+    Image scaled; // premultiplied RGBA at the display size, when resized
+    bool resized = false;
 };
+
+const Image& ShownPicture(const Quad& quad) { return quad.resized ? quad.scaled : quad.source; }
 
 struct RendererState {
     HandleRegistry<Image> sprites;
@@ -34,9 +37,25 @@ constexpr int MAX_QUAD_SIDE = 8192;
 
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
-Image* ImageOfCanvas(CanvasHandle canvas) {
+// All four bytes of p times f / 255, each rounded like Div255: two bytes per
+// multiplication, in the gaps of 0x00FF00FF.
+inline uint32_t ScaleBytes(uint32_t p, uint32_t f) {
+    uint32_t rb = (p & 0x00FF00FFu) * f + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * f + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// The picture behind a canvas handle, without settling pending discs.
+Image* RawImageOfCanvas(CanvasHandle canvas) {
     if (canvas == SCREEN_TARGET) return state.screenOpen ? &state.backBuffer : nullptr;
     return state.sprites.Get(canvas);
+}
+
+Image* ImageOfCanvas(CanvasHandle canvas) {
+    FlushDiscs();
+    return RawImageOfCanvas(canvas);
 }
 
 void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
@@ -87,6 +106,84 @@ struct DiscTable {
     }
 };
 const DiscTable discTable;
+
+// Half-width of row dy of a disc of radius r (|dy| <= r).
+inline int64_t DiscHalfWidth(int64_t r, int64_t dy) {
+    if (dy < 0) dy = -dy;
+    if (r < DISC_TABLE_RADII) return discTable.halfWidths[discTable.offsets[r] + dy];
+    return ISqrt(r * r + r - dy * dy);
+}
+
+// Discs of one colour drawn one after another into one picture (a trail
+// step, its wrapped copies, a blast and its copies) are gathered and filled
+// as the union of their spans, row by row. The pixels are exactly those of
+// drawing the discs one by one, but a pixel under many discs is written once.
+struct PendingDisc {
+    int64_t x;
+    int64_t y;
+    int64_t r;
+};
+
+struct Span {
+    int64_t from;
+    int64_t to;
+};
+
+struct DiscBatch {
+    Image* image = nullptr;
+    uint32_t value = 0;
+    int64_t rowFrom = 0;
+    int64_t rowTo = -1;
+    int64_t area = 0; // sum of the discs' clipped bounding boxes
+    std::vector<PendingDisc> discs;
+    std::vector<Span> spans; // scratch for one row
+};
+
+DiscBatch batch;
+
+// Below this many bounding-box pixels a batch is cheaper drawn disc by disc.
+constexpr int64_t BATCH_UNION_AREA = 16384;
+
+void FillDiscRows(Image& image, const PendingDisc& disc, int64_t rowFrom, int64_t rowTo, uint32_t value) {
+    const int64_t lastColumn = image.width - 1;
+    for (int64_t py = rowFrom; py <= rowTo; py++) {
+        const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
+        const int64_t from = std::max<int64_t>(disc.x - half, 0);
+        const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
+        if (from > to) continue;
+        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], static_cast<int>(from),
+                 static_cast<int>(to), value);
+    }
+}
+
+void FillBatchUnion(DiscBatch& b) {
+    Image& image = *b.image;
+    const int64_t lastColumn = image.width - 1;
+    for (int64_t py = b.rowFrom; py <= b.rowTo; py++) {
+        b.spans.clear();
+        for (const PendingDisc& disc : b.discs) {
+            const int64_t dy = py - disc.y;
+            if (dy < -disc.r || dy > disc.r) continue;
+            const int64_t half = DiscHalfWidth(disc.r, dy);
+            const int64_t from = std::max<int64_t>(disc.x - half, 0);
+            const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
+            if (from <= to) b.spans.push_back(Span{from, to});
+        }
+        if (b.spans.empty()) continue;
+        std::sort(b.spans.begin(), b.spans.end(), [](const Span& a, const Span& c) { return a.from < c.from; });
+        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
+        Span run = b.spans[0];
+        for (size_t i = 1; i < b.spans.size(); i++) {
+            if (b.spans[i].from <= run.to + 1) {
+                run.to = std::max(run.to, b.spans[i].to);
+            } else {
+                FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
+                run = b.spans[i];
+            }
+        }
+        FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
+    }
+}
 
 // Premultiplies an RGBA picture (opaque pictures get alpha 255).
 Image Premultiplied(const Image& image) {
@@ -194,6 +291,24 @@ Image Resample(const Image& source, int width, int height) {
     return out;
 }
 
+// Premultiplied source over an opaque row: out = s * opacity + d * (1 - sa).
+// Colour bytes never exceed alpha, so the sum stays within a byte; a fully
+// transparent source leaves d exactly as it was. Branch-free so that the
+// compiler can vectorise it.
+void BlendRow(uint32_t* __restrict to, const uint32_t* __restrict from, int count, uint32_t opacity) {
+    if (opacity == 255) {
+        for (int i = 0; i < count; i++) {
+            const uint32_t s = from[i];
+            to[i] = (s + ScaleBytes(to[i], 255 - (s >> 24))) & 0xFFFFFFu;
+        }
+    } else {
+        for (int i = 0; i < count; i++) {
+            const uint32_t s = ScaleBytes(from[i], opacity);
+            to[i] = (s + ScaleBytes(to[i], 255 - (s >> 24))) & 0xFFFFFFu;
+        }
+    }
+}
+
 } // namespace
 
 // --- registry and back buffer ---
@@ -204,6 +319,7 @@ void ReleaseAllQuads() {
 }
 
 void ReleaseAllSprites() {
+    FlushDiscs();
     state.sprites.Clear();
     state.blitTarget = SCREEN_TARGET;
     if (state.canvas != SCREEN_TARGET) {
@@ -231,11 +347,29 @@ bool CreateBackBuffer(int width, int height) {
 }
 
 void ReleaseBackBuffer() {
+    FlushDiscs();
     state.backBuffer = Image{};
     state.screenOpen = false;
 }
 
-Image* BackBuffer() { return state.screenOpen ? &state.backBuffer : nullptr; }
+void FlushDiscs() {
+    if (batch.image == nullptr) return;
+    if (batch.discs.size() <= 2 || batch.area < BATCH_UNION_AREA) {
+        for (const PendingDisc& disc : batch.discs) {
+            FillDiscRows(*batch.image, disc, std::max<int64_t>(disc.y - disc.r, 0),
+                         std::min<int64_t>(disc.y + disc.r, batch.image->height - 1), batch.value);
+        }
+    } else {
+        FillBatchUnion(batch);
+    }
+    batch.image = nullptr;
+    batch.discs.clear();
+}
+
+Image* BackBuffer() {
+    FlushDiscs();
+    return state.screenOpen ? &state.backBuffer : nullptr;
+}
 
 Image* CurrentCanvas() { return ImageOfCanvas(state.canvas); }
 
@@ -254,9 +388,16 @@ void CopyBackBuffer(void* destination, int pitchBytes) {
     }
 }
 
-SpriteHandle AddSprite(Image&& image) { return state.sprites.Add(std::move(image)); }
+// Pending discs point into the registry: they are filled before it grows.
+SpriteHandle AddSprite(Image&& image) {
+    FlushDiscs();
+    return state.sprites.Add(std::move(image));
+}
 
-Image* SpriteImage(SpriteHandle sprite) { return state.sprites.Get(sprite); }
+Image* SpriteImage(SpriteHandle sprite) {
+    FlushDiscs();
+    return state.sprites.Get(sprite);
+}
 
 int LiveSpriteCount() { return state.sprites.liveCount; }
 int LiveQuadCount() { return state.quads.liveCount; }
@@ -281,6 +422,7 @@ SpriteHandle CreateBlankSprite(int width, int height) {
 }
 
 void FreeSprite(SpriteHandle sprite) {
+    FlushDiscs(); // before the picture (and the slot its discs point to) goes
     if (!state.sprites.Remove(sprite)) return;
     if (state.canvas == sprite) {
         state.canvas = SCREEN_TARGET;
@@ -332,7 +474,6 @@ QuadHandle CreateQuad(SpriteHandle sprite) {
     if (image == nullptr) return 0;
     Quad quad;
     quad.source = Premultiplied(*image);
-    quad.scaled = quad.source;
     return state.quads.Add(std::move(quad));
 }
 
@@ -343,11 +484,9 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
     if (quad == nullptr) return;
     width = std::clamp(width, 0, MAX_QUAD_SIDE);
     height = std::clamp(height, 0, MAX_QUAD_SIDE);
-    if (width == quad->source.width && height == quad->source.height) {
-        quad->scaled = quad->source;
-    } else if (width == 0 || height == 0) {
+    quad->resized = width != quad->source.width || height != quad->source.height;
+    if (!quad->resized || width == 0 || height == 0) {
         quad->scaled = Image{};
-        quad->scaled.hasAlpha = true;
     } else {
         quad->scaled = Resample(quad->source, width, height);
     }
@@ -365,7 +504,7 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     if (quad == nullptr || back == nullptr || !state.quadPass) return;
     const uint32_t opacity = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
     if (opacity == 0) return;
-    const Image& picture = quad->scaled;
+    const Image& picture = ShownPicture(*quad);
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + picture.width, back->width);
@@ -373,22 +512,7 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     for (int64_t ty = y0; ty < y1; ty++) {
         const uint32_t* from = &picture.pixels[static_cast<size_t>(ty - y) * picture.width + (x0 - x)];
         uint32_t* to = &back->pixels[static_cast<size_t>(ty) * back->width + x0];
-        for (int64_t i = 0; i < x1 - x0; i++) {
-            const uint32_t s = from[i];
-            uint32_t sa = s >> 24;
-            if (sa == 0) continue;
-            if (opacity != 255) sa = Div255(sa * opacity);
-            const uint32_t keep = 255 - sa;
-            const uint32_t d = to[i];
-            uint32_t result = 0;
-            for (int k = 0; k < 24; k += 8) {
-                uint32_t sc = (s >> k) & 0xFF;
-                if (opacity != 255) sc = Div255(sc * opacity);
-                const uint32_t dc = (d >> k) & 0xFF;
-                result |= std::min<uint32_t>(sc + Div255(dc * keep), 255) << k;
-            }
-            to[i] = result;
-        }
+        BlendRow(to, from, static_cast<int>(x1 - x0), opacity);
     }
 }
 
@@ -409,7 +533,10 @@ bool BeginDrawing(CanvasHandle canvas) {
 
 // Later drawing calls still go to this canvas: it stays current until the
 // next BeginDrawing.
-void EndDrawing() { state.drawing = false; }
+void EndDrawing() {
+    FlushDiscs();
+    state.drawing = false;
+}
 
 void DrawBox(int x, int y, int width, int height, Colour colour) {
     Image* image = CurrentCanvas();
@@ -455,25 +582,26 @@ void DrawLineRel(int x, int y, int dx, int dy, Colour colour) {
 }
 
 void DrawDisc(int x, int y, int r, Colour colour) {
-    Image* image = CurrentCanvas();
+    Image* image = RawImageOfCanvas(state.canvas);
     if (image == nullptr || r < 0) return;
     const int64_t cx = x, cy = y, radius = r;
     const int64_t rowFrom = std::max<int64_t>(cy - radius, 0);
     const int64_t rowTo = std::min<int64_t>(cy + radius, image->height - 1);
     if (rowFrom > rowTo || cx + radius < 0 || cx - radius >= image->width) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
-    const int32_t* table = r < DISC_TABLE_RADII ? &discTable.halfWidths[discTable.offsets[r]] : nullptr;
-    const int64_t limit = radius * radius + radius;
-    const int64_t lastColumn = image->width - 1;
-    for (int64_t py = rowFrom; py <= rowTo; py++) {
-        const int64_t dy = py - cy;
-        const int64_t half = table ? table[dy < 0 ? -dy : dy] : ISqrt(limit - dy * dy);
-        const int64_t from = std::max<int64_t>(cx - half, 0);
-        const int64_t to = std::min<int64_t>(cx + half, lastColumn);
-        if (from > to) continue;
-        FillSpan(&image->pixels[static_cast<size_t>(py) * image->width], static_cast<int>(from),
-                 static_cast<int>(to), value);
+    if (batch.image != image || batch.value != value) {
+        FlushDiscs();
+        batch.image = image;
+        batch.value = value;
+        batch.rowFrom = rowFrom;
+        batch.rowTo = rowTo;
+        batch.area = 0;
     }
+    batch.discs.push_back(PendingDisc{cx, cy, radius});
+    batch.rowFrom = std::min(batch.rowFrom, rowFrom);
+    batch.rowTo = std::max(batch.rowTo, rowTo);
+    const int64_t columns = std::min<int64_t>(cx + radius, image->width - 1) - std::max<int64_t>(cx - radius, 0) + 1;
+    batch.area += columns * (rowTo - rowFrom + 1);
 }
 
 Colour ReadPixel(int x, int y) {

@@ -1,0 +1,78 @@
+// Discs of one colour are gathered and filled as the union of their rows.
+// Whatever the gathering does, the pixels must be exactly those of drawing
+// the discs one by one, and every way of looking at a picture must see them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform_fixture.h"
+
+namespace {
+
+struct Disc {
+    int x;
+    int y;
+    int r;
+    Colour colour;
+};
+
+// Draws the discs into a fresh 200 x 150 sprite; with `oneByOne` a ReadPixel
+// after every disc forces each to be filled on its own.
+std::vector<uint32_t> Drawn(const std::vector<Disc>& discs, bool oneByOne) {
+    const SpriteHandle sprite = CreateBlankSprite(200, 150);
+    BeginDrawing(CanvasOfSprite(sprite));
+    for (const Disc& d : discs) {
+        DrawDisc(d.x, d.y, d.r, d.colour);
+        if (oneByOne) ReadPixel(0, 0);
+    }
+    EndDrawing();
+    std::vector<uint32_t> pixels = SpriteImage(sprite)->pixels;
+    FreeSprite(sprite);
+    return pixels;
+}
+
+} // namespace
+
+class DiscBatchTest : public PlatformTest {};
+
+TEST_F(DiscBatchTest, GatheredDiscsGiveTheSamePixelsAsSingleOnes) {
+    std::mt19937 chance(11);
+    auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(chance); };
+    const Colour palette[3] = {MakeColour(255, 0, 0), MakeColour(0, 255, 0), MakeColour(0, 0, 255)};
+    for (int round = 0; round < 40; round++) {
+        std::vector<Disc> discs;
+        // Runs of one colour (long enough to be gathered), broken by others,
+        // with discs partly or wholly outside the picture and huge ones.
+        for (int run = 0; run < 6; run++) {
+            const Colour colour = palette[upTo(2)];
+            const int length = 1 + upTo(30);
+            for (int i = 0; i < length; i++) {
+                const int r = upTo(9) == 0 ? 100 + upTo(5000) : upTo(40);
+                discs.push_back(Disc{upTo(400) - 100, upTo(350) - 100, r, colour});
+            }
+        }
+        ASSERT_EQ(Drawn(discs, false), Drawn(discs, true)) << "round " << round;
+    }
+}
+
+TEST_F(DiscBatchTest, EveryLookAtThePictureSeesThePendingDiscs) {
+    const Colour red = MakeColour(255, 0, 0);
+    const SpriteHandle sprite = CreateBlankSprite(100, 100);
+    // ReadPixel while drawing.
+    BeginDrawing(CanvasOfSprite(sprite));
+    for (int i = 0; i < 20; i++) DrawDisc(10 + 3 * i, 50, 30, red);
+    EXPECT_EQ(ReadPixel(50, 50), red);
+    // A blit of the sprite to the screen while its discs are still gathered.
+    for (int i = 0; i < 20; i++) DrawDisc(50, 10 + 2 * i, 30, MakeColour(0, 0, 255));
+    SelectBlitTarget(SCREEN_TARGET);
+    BlitSprite(sprite, 0, 0);
+    EXPECT_EQ(HeadlessBackBufferPixel(50, 20), MakeColour(0, 0, 255));
+    // Discs on the screen, then presented.
+    EndDrawing();
+    BeginDrawing(CanvasOfScreen());
+    for (int i = 0; i < 20; i++) DrawDisc(500 + i, 400, 60, red);
+    FlipBuffers(2);
+    EXPECT_EQ(HeadlessLastFramePixel(510, 400), red);
+    EndDrawing();
+}
