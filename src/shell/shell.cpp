@@ -15,6 +15,7 @@ namespace {
 
 // Room for a busy round, so the lists do not grow during play.
 constexpr size_t TRAIL_DOT_CAPACITY = 8192;
+constexpr float MAX_FRAME_SECONDS = 0.25f;
 constexpr size_t FIELD_ITEM_CAPACITY = 64;
 constexpr size_t SCORE_POPUP_CAPACITY = 128;
 constexpr size_t PICKUP_NOTICE_CAPACITY = 64;
@@ -111,6 +112,10 @@ bool RunLoopPass() {
     game.frameSeconds = static_cast<float>(elapsed) / 1000.0f;
     // Two passes within one millisecond must not freeze the motion of the next.
     if (game.frameSeconds == 0.0f) game.frameSeconds = 0.0001f;
+    // A longer pass is a stall (a suspended machine, a dragged window), not
+    // motion: curves must not leap across the field, and one frame's work
+    // must stay bounded however fast and thick the curves have grown.
+    if (game.frameSeconds > MAX_FRAME_SECONDS) game.frameSeconds = MAX_FRAME_SECONDS;
     game.lastFrameTick = static_cast<uint32_t>(TickCount());
     return true;
 }

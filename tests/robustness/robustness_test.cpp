@@ -132,3 +132,64 @@ TEST(ManyMatches, TwoHundredMatchStartsKeepSpritesQuadsAndListsBounded) {
     ShutdownGame();
 }
 
+// Ten curves with their stored values at the extremes the items can reach,
+// through frames of every length up to a suspended machine's 30 s, on a tick
+// counter that crosses 2^31 during the run.
+TEST(ExtremeStates, TenCurvesAtTheirLimitsNeitherCrashNorHang) {
+    struct Extreme {
+        float thickness;
+        float speed;
+        float turnRate;
+    };
+    const Extreme extremes[] = {
+        {5000.0f, 5000.0f, 5000.0f}, {-200.0f, -300.0f, -500.0f}, {200.0f, 30.0f, 50.0f},
+        {1e9f, 1e9f, 1e9f},          {-1e9f, -1e9f, -1e9f},
+    };
+    for (const Extreme& extreme : extremes) {
+        SCOPED_TRACE("thickness " + std::to_string(extreme.thickness));
+        StartTestGame(3, 16);
+        HeadlessSetClock(INT32_MAX - 20000);
+        game.lastFrameTick = static_cast<uint32_t>(TickCount());
+        for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, s + 1);
+        TapKey(KEY_SPACE);
+        ASSERT_EQ(game.mainState, MainMatch);
+        int guard = 0;
+        while (game.roundPhase != Running && guard++ < 1000) RunPasses(1);
+        ASSERT_EQ(game.roundPhase, Running);
+        for (int s = 0; s < SLOT_COUNT; s++) {
+            game.curves[s].thickness = extreme.thickness;
+            game.curves[s].speed = extreme.speed;
+            game.curves[s].turnRate = extreme.turnRate;
+            game.curves[s].drunk = 1;
+            game.curves[s].drunkUntil = TickCount() + 60000;
+        }
+        const int32_t frameLengths[] = {0, 1, 16, 250, 30000, 16, 16};
+        for (int pass = 0; pass < 60; pass++) {
+            HeadlessSetMsPerFlip(frameLengths[pass % 7]);
+            for (int s = 0; s < SLOT_COUNT; s++) HoldControl(s, pass % 2, true);
+            ASSERT_EQ(RunPasses(1), 1);
+            HeadlessReleaseAll();
+            for (int s = 0; s < SLOT_COUNT; s++) {
+                ASSERT_TRUE(std::isfinite(game.curves[s].x) && std::isfinite(game.curves[s].y))
+                    << "slot " << s << " pass " << pass;
+            }
+            if (game.mainState != MainMatch) break;
+        }
+        ShutdownGame();
+    }
+}
+
+// A stall (the machine suspended for 30 s) counts as a quarter second of
+// motion; ordinary frames keep their real length.
+TEST(ExtremeStates, AStalledPassCountsAsAQuarterSecond) {
+    StartTestGame(1, 30000);
+    RunPasses(1);
+    EXPECT_FLOAT_EQ(game.frameSeconds, 0.25f);
+    HeadlessSetMsPerFlip(250);
+    RunPasses(1);
+    EXPECT_FLOAT_EQ(game.frameSeconds, 0.25f);
+    HeadlessSetMsPerFlip(17);
+    RunPasses(1);
+    EXPECT_FLOAT_EQ(game.frameSeconds, 0.017f);
+    ShutdownGame();
+}
