@@ -77,3 +77,23 @@ void BM_DrawScoreLine(benchmark::State& state) {
 BENCHMARK(BM_DrawScoreLine);
 
 } // namespace
+
+namespace {
+
+// A flash: a 700 x 700 alpha picture over the field at half opacity.
+void BM_DrawFlashQuad(benchmark::State& state) {
+    OpenHeadlessScreen();
+    const SpriteHandle sprite = CreateBlankSprite(700, 700);
+    Image* image = SpriteImage(sprite);
+    image->hasAlpha = true;
+    for (size_t i = 0; i < image->pixels.size(); i++) image->pixels[i] = (uint32_t(i % 251) << 24) | 0x0000FF;
+    const QuadHandle quad = CreateQuad(sprite);
+    BeginQuads();
+    for (auto _ : state) DrawQuad(quad, 34, 34, 128);
+    EndQuads();
+    benchmark::DoNotOptimize(HeadlessBackBufferPixel(100, 100));
+    ShutdownPlatform();
+}
+BENCHMARK(BM_DrawFlashQuad);
+
+} // namespace

@@ -327,7 +327,7 @@ void BlendRow(uint32_t* __restrict to, const uint32_t* __restrict from, int coun
         if (opacity != 255) s = div255(_mm_mullo_epi16(s, constant));
         __m128i alpha = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
         alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
-        return _mm_add_epi16(s, d);
+        return _mm_add_epi16(s, div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha))));
     };
     for (; done + 4 <= count; done += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));

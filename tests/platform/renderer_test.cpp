@@ -271,3 +271,63 @@ TEST_F(RendererTest, UploadCopyHonoursThePitch) {
     EXPECT_EQ(texture[767 * (pitch / 4) + 1023], 0x00ABCDEFu);
     EXPECT_EQ(texture[7 * (pitch / 4) + 1024], 0xDEADBEEFu); // padding untouched
 }
+
+TEST_F(RendererTest, DiscsDrawnJustBeforeASpriteIsFreedOrCreatedLandWhereTheyBelong) {
+    // Discs may be gathered before they are filled; freeing the picture or
+    // growing the registry in between must neither lose them nor let them
+    // land in another picture.
+    SpriteHandle doomed = CreateBlankSprite(300, 300);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(doomed)));
+    for (int i = 0; i < 8; i++) DrawDisc(40 * i, 150, 60, INK);
+    FreeSprite(doomed);
+    const SpriteHandle reused = CreateBlankSprite(300, 300); // may take the freed slot
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(reused)));
+    EXPECT_EQ(ReadPixel(150, 150), 0u);
+    EndDrawing();
+
+    const SpriteHandle kept = CreateBlankSprite(300, 300);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(kept)));
+    for (int i = 0; i < 8; i++) DrawDisc(40 * i, 150, 60, INK);
+    std::vector<SpriteHandle> more;
+    for (int i = 0; i < 64; i++) more.push_back(CreateBlankSprite(1, 1)); // the registry grows
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(kept)));
+    EXPECT_EQ(ReadPixel(150, 150), INK);
+    EXPECT_EQ(ReadPixel(150, 80), 0u);
+    EndDrawing();
+    for (SpriteHandle s : more) FreeSprite(s);
+}
+
+TEST_F(RendererTest, QuadBlendingGivesTheSameRoundingAtEveryPosition) {
+    // Rows of 37 pixels: the wide path and the tail must agree exactly with
+    // out = s * A / 255 + d * (255 - sa * A / 255) / 255, each term rounded.
+    auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+    Image image;
+    image.width = 37;
+    image.height = 3;
+    image.hasAlpha = true;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int i = 0; i < 37 * 3; i++) image.pixels.push_back(next() << 8 ^ next()); // alpha in the top byte too
+    const QuadHandle quad = CreateQuad(AddSprite(Image(image)));
+    std::vector<uint32_t> below(37 * 3);
+    for (uint32_t& p : below) p = next() & 0xFFFFFF;
+    for (int opacity : {255, 200, 77, 1}) {
+        ClearBackBuffer(0);
+        ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+        for (int i = 0; i < 37 * 3; i++) DrawBox(5 + i % 37, 9 + i / 37, 1, 1, below[i]);
+        EndDrawing();
+        ASSERT_TRUE(BeginQuads());
+        DrawQuad(quad, 5, 9, opacity);
+        EndQuads();
+        for (int i = 0; i < 37 * 3; i++) {
+            const uint32_t p = image.pixels[i], a = p >> 24;
+            const uint32_t A = uint32_t(opacity), sa = div255(a * A);
+            uint32_t want = 0;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t premultiplied = div255(((p >> k) & 0xFF) * a);
+                want |= (div255(premultiplied * A) + div255(((below[i] >> k) & 0xFF) * (255 - sa))) << k;
+            }
+            ASSERT_EQ(HeadlessBackBufferPixel(5 + i % 37, 9 + i / 37), want) << "pixel " << i << " opacity " << opacity;
+        }
+    }
+}
