@@ -1,0 +1,19 @@
+// The yardstick for the game's cost in a real X server: the same window and
+// presentation as the game, uploading and presenting one unchanging
+// 1024 x 768 picture per refresh, and nothing else. Runs for the given
+// number of seconds.
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    UseSdlBackend();
+    if (!InitDisplay() || !InitKeyboard() || !InitMouse() || !InitPngDecoder() || !InitQuads()) return 1;
+    if (!OpenScreen(1024, 768, 32, "Schlingora")) return 1;
+    ClearBackBuffer(MakeColour(20, 20, 20));
+    const int32_t end = TickCount() + seconds * 1000;
+    while (TickCount() < end && !CloseRequested()) FlipBuffers(2);
+    ShutdownPlatform();
+    return 0;
+}
