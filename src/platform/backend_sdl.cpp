@@ -68,6 +68,15 @@ int SdlInitDisplay() {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 0;
     }
+    // Without any display SDL falls back to drivers that show nothing; the
+    // game would then run unseen instead of reporting the failure.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::fprintf(stderr, "SDL_Init: no display (only the %s video driver)\n", driver);
+        SDL_Quit();
+        return 0;
+    }
     sdl.videoUp = true;
     return 1;
 }
