@@ -19,16 +19,7 @@ inline void PlaceCurve(int slot, float x, float y, float heading) {
     if (game.slots[slot].colour == 0) JoinSlot(slot, slot + 1);
     game.slots[slot].alive = 1;
     game.slots[slot].justDied = 0;
-    CurveState& c = game.curves[slot];
-    c = CurveState{};
-    c.x = x;
-    c.y = y;
-    c.heading = heading;
-    c.speed = 100.0f;
-    c.turnRate = 250.0f;
-    c.thickness = 3.0f;
-    c.nextGap = TickCount() + FAR_AWAY_MS;
-    c.gapLength = 300;
+    PlaceHead(slot, x, y, heading);
 }
 
 // A fresh game in the given mode, the clock at a known tick, effects called directly.

@@ -45,18 +45,6 @@ void MakeLiving(int slot) {
     game.slots[slot].justDied = 0;
 }
 
-void PlaceHead(int slot, float x, float y, float heading) {
-    CurveState& c = game.curves[slot];
-    c = CurveState{};
-    c.x = x;
-    c.y = y;
-    c.heading = heading;
-    c.speed = 100.0f;
-    c.turnRate = 250.0f;
-    c.thickness = 3.0f;
-    c.nextGap = TickCount() + 10000000;
-}
-
 void StartSingleCurve(uint32_t seed, float frameSeconds) {
     StartTestGame(seed);
     MakeLiving(0);

@@ -24,8 +24,6 @@ void PutOffGaps();
 
 // Makes slot s a living participant outside any match (for unit tests).
 void MakeLiving(int slot);
-// Places a head with the start values of a round, gaps put off.
-void PlaceHead(int slot, float x, float y, float heading);
 // A fresh game with slot 0 living at the field's centre, heading 0, both
 // pictures plain floor, and a frame time of `frameSeconds`.
 void StartSingleCurve(uint32_t seed, float frameSeconds);

@@ -66,3 +66,15 @@ int CountLitFramePixels(int x, int y, int width, int height) {
     }
     return n;
 }
+
+void PlaceHead(int slot, float x, float y, float heading) {
+    CurveState& c = game.curves[slot];
+    c = CurveState{};
+    c.x = x;
+    c.y = y;
+    c.heading = heading;
+    c.speed = 100.0f;
+    c.turnRate = 250.0f;
+    c.thickness = 3.0f;
+    c.nextGap = TickCount() + 100000000;
+}

@@ -18,6 +18,9 @@ int RunPasses(int n);
 void TapKey(int code);
 // Makes a slot take part with the given colour, as a lobby join would.
 void JoinSlot(int slot, int colour);
+// Puts a curve with the start values at (x, y) with the given heading and no
+// gap ahead for the rest of any test.
+void PlaceHead(int slot, float x, float y, float heading);
 // Holds or lets go a slot's control (a key, or a mouse button for slot 9),
 // seen by the next poll.
 void HoldControl(int slot, int which, bool held);
