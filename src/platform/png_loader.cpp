@@ -1,10 +1,12 @@
 // Pictures from PNG files. Every asset file is outside input: whatever it
 // holds, loading ends with a picture or with handle 0, never with a crash, a
 // hang, a leak or an allocation sized by the file's own claims.
+#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -142,28 +144,28 @@ std::string ChooseAssetRoot() {
 bool assetRootChosen = false;
 std::string assetRoot;
 
-// Reads a whole file of at most MAX_PICTURE_FILE_BYTES.
+// Reads a whole regular file of at most MAX_PICTURE_FILE_BYTES. Opening
+// without blocking and checking the type first keeps a FIFO or a device in
+// the picture folders from hanging the game.
 bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
     out.clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof(chunk), file);
-        if (got > 0) {
-            if (out.size() + got > MAX_PICTURE_FILE_BYTES) {
-                ok = false;
-                break;
-            }
-            out.insert(out.end(), chunk, chunk + got);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              static_cast<uint64_t>(info.st_size) <= MAX_PICTURE_FILE_BYTES;
+    if (ok) {
+        out.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
         }
-        if (got < sizeof(chunk)) {
-            ok = !std::ferror(file);
-            break;
-        }
+        out.resize(got); // a file that shrank meanwhile decodes as truncated
     }
-    std::fclose(file);
+    close(fd);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform_fixture.h"
 
@@ -218,6 +219,8 @@ TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
     std::ofstream(root / "levels" / "blank" / "floor1.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::ofstream(root / "garbage.png", std::ios::binary) << "not a picture at all";
+    ASSERT_EQ(mkfifo((root / "fifo.png").c_str(), 0600), 0); // opening must not wait for a writer
+    std::filesystem::create_directories(root / "folder.png");
     SetAssetRoot(root.string());
 
     const SpriteHandle floor = LoadSpriteFile("levels\\blank\\floor1.png", SPRITE_PLAIN);
@@ -225,7 +228,7 @@ TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
     EXPECT_EQ(SpriteImage(floor)->pixels, (std::vector<uint32_t>{0x030201, 0x060504}));
     EXPECT_NE(LoadSpriteFile("levels/blank/floor1.png", SPRITE_PLAIN), 0);
     const std::string absolute = (root / "levels" / "blank" / "floor1.png").string();
-    for (const char* refused : {"levels\\blank\\missing.png", "garbage.png", "", "levels\\blank\\..\\blank\\floor1.png",
+    for (const char* refused : {"levels\\blank\\missing.png", "garbage.png", "fifo.png", "folder.png", "", "levels\\blank\\..\\blank\\floor1.png",
                                 "..\\floor1.png", "/etc/passwd", "\\levels\\blank\\floor1.png",
                                 absolute.c_str()}) {
         EXPECT_EQ(LoadSpriteFile(refused, SPRITE_PLAIN), 0) << refused;
