@@ -38,7 +38,11 @@ TEST_F(TextTest, TahomaIsFoundAndThePointSizeIsThePixelSize) {
     EXPECT_EQ(TextPixelWidth(""), 0);
     EXPECT_NE(FindFontFile("Tahoma").find("ahoma"), std::string::npos) << FindFontFile("Tahoma");
     EXPECT_NE(FindFontFile("Courier New"), "");
-    EXPECT_NE(FontHandleOf(LoadFontFace("Courier New", 12)), 0);
+    const FontHandle label = FontHandleOf(LoadFontFace("Courier New", 12));
+    ASSERT_NE(label, 0);
+    SetDrawFont(label); // a Courier New or its metric twin: every letter equally wide
+    EXPECT_EQ(TextPixelWidth("iiii"), TextPixelWidth("WWWW"));
+    EXPECT_GT(TextPixelWidth("r1252"), 20);
     EXPECT_EQ(LoadFontFace("Tahoma", 0), 0);
     EXPECT_EQ(FontHandleOf(0), 0);
     EXPECT_EQ(FontHandleOf(99), 0);
