@@ -14,43 +14,6 @@ int32_t InvisibleStart(const CurveState& c) { return c.invisibleUntil - c.invisi
 Colour FullColour(int slot) { return ShadeSlotColour(slot, 1.0f); }
 Colour FreshColour(int slot) { return ShadeSlotColour(slot, 0.5f); }
 
-// True when the disc DrawDisc draws around (x, y) covers the whole field
-// picture: every later disc of the same colour then changes nothing, which
-// keeps very thick curves from filling the picture hundreds of times a frame.
-bool CoversField(int32_t x, int32_t y, int32_t r) {
-    if (r < 0) return false;
-    const int64_t reach = static_cast<int64_t>(r) * r + r;
-    const int32_t last = static_cast<int32_t>(FIELD_SIZE) - 1;
-    for (int32_t cx : {0, last}) {
-        for (int32_t cy : {0, last}) {
-            const int64_t dx = cx - x;
-            const int64_t dy = cy - y;
-            if (dx * dx + dy * dy > reach) return false;
-        }
-    }
-    return true;
-}
-
-// Records a fresh dot and, unless told not to, draws it; true if the disc
-// covers the whole picture.
-bool LayTrailDot(int slot, float px, float py, bool draw) {
-    const CurveState& c = game.curves[slot];
-    TrailDot dot;
-    dot.x = RoundEven(px);
-    dot.y = RoundEven(py);
-    dot.owner = slot;
-    // A fully invisible curve's trail stays in its fresh colour for good:
-    // harmless to itself, deadly to the others.
-    const int32_t start = InvisibleStart(c);
-    const bool hidden = c.invisible && start + 375 <= Now() && Now() <= c.invisibleUntil - 375;
-    dot.ripeColour = hidden ? FreshColour(slot) : FullColour(slot);
-    dot.freshColour = FreshColour(slot);
-    dot.radius = RoundEven(EffectiveThickness(slot));
-    game.trailDots.push_back(dot);
-    if (draw) DrawDisc(dot.x, dot.y, dot.radius, dot.freshColour);
-    return CoversField(dot.x, dot.y, dot.radius);
-}
-
 } // namespace
 
 int32_t GapInterval(int slot) {
@@ -119,15 +82,27 @@ void DrawTrailStep(int slot, Colour colour) {
         const FieldPoint q = BackwardPoint(c.x, c.y, move, j);
         const int count = TrailPointCopies(q.x, q.y, t, discs);
         for (int k = 0; k < count; k++) {
-            const int32_t x = RoundEven(discs[k].x);
-            const int32_t y = RoundEven(discs[k].y);
-            DrawDisc(x, y, r, colour);
-            if (CoversField(x, y, r)) return;
+            DrawDisc(RoundEven(discs[k].x), RoundEven(discs[k].y), r, colour);
         }
     }
 }
 
-void AddTrailDot(int slot, float px, float py) { LayTrailDot(slot, px, py, true); }
+void AddTrailDot(int slot, float px, float py) {
+    const CurveState& c = game.curves[slot];
+    TrailDot dot;
+    dot.x = RoundEven(px);
+    dot.y = RoundEven(py);
+    dot.owner = slot;
+    // A fully invisible curve's trail stays in its fresh colour for good:
+    // harmless to itself, deadly to the others.
+    const int32_t start = InvisibleStart(c);
+    const bool hidden = c.invisible && start + 375 <= Now() && Now() <= c.invisibleUntil - 375;
+    dot.ripeColour = hidden ? FreshColour(slot) : FullColour(slot);
+    dot.freshColour = FreshColour(slot);
+    dot.radius = RoundEven(EffectiveThickness(slot));
+    game.trailDots.push_back(dot);
+    DrawDisc(dot.x, dot.y, dot.radius, dot.freshColour);
+}
 
 void RipenTrailDots() {
     std::vector<TrailDot>& dots = game.trailDots;
@@ -207,14 +182,11 @@ void CollisionDrawingPass() {
         const FrameMove move = FrameStep(slot);
         const int32_t steps = SubStepCount(move);
         const float t = EffectiveThickness(slot);
-        bool covered = false; // all of this slot's discs share one colour
         for (int32_t j = 0; j <= steps; j++) {
             const CurveState& c = game.curves[slot];
             const FieldPoint q = BackwardPoint(c.x, c.y, move, j);
             const int count = TrailPointCopies(q.x, q.y, t, discs);
-            for (int k = 0; k < count; k++) {
-                covered = LayTrailDot(slot, discs[k].x, discs[k].y, !covered) || covered;
-            }
+            for (int k = 0; k < count; k++) AddTrailDot(slot, discs[k].x, discs[k].y);
         }
     }
     RipenTrailDots();
