@@ -126,6 +126,32 @@ void BM_FrameHeavy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameHeavy)->Unit(benchmark::kMicrosecond);
 
+// Beyond any legitimate state: ten curves at the clamps' ceilings (thickness
+// and speed 5000) after a stall, which the game takes as a quarter second.
+// Not a target, a bound: such a frame must still end.
+void BM_FrameExtremeStall(benchmark::State& state) {
+    StartRunningMatch(0, SLOT_COUNT);
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        CurveState& curve = game.curves[s];
+        curve.thickness = 5000.0f;
+        curve.speed = 5000.0f;
+        curve.nextGap = TickCount() + 100000;
+    }
+    HeadlessSetMsPerFlip(30000);
+    RunLoopPass(); // the stall itself, so that the timed passes take 0.25 s each
+    SavedFrame saved;
+    Save(saved);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Restore(saved);
+        game.trailDots.clear();
+        state.ResumeTiming();
+        RunLoopPass();
+    }
+    ShutdownGame();
+}
+BENCHMARK(BM_FrameExtremeStall)->Unit(benchmark::kMillisecond);
+
 // From the start of the game to its first presented frame, pictures, fonts
 // and tables included.
 void BM_StartUp(benchmark::State& state) {

@@ -28,15 +28,26 @@ int32_t NextProbeAngle(int32_t angle, float thickness) {
 void ProbeCollision(int slot) {
     const FrameMove move = FrameStep(slot);
     const int32_t steps = SubStepCount(move);
+    if (steps < 1) return;
     const Colour ownFresh = ShadeSlotColour(slot, 0.5f);
+    const CurveState& c = game.curves[slot];
+    const float t = EffectiveThickness(slot);
+    // The probe ring is the same at every sub-step point: its offsets are
+    // taken once (at most one per degree, 181).
+    float offsetX[181];
+    float offsetY[181];
+    int probes = 0;
+    for (int32_t a = 0; a <= 180; a = NextProbeAngle(a, t)) {
+        const float angle = (c.heading + static_cast<float>(a) - 90.0f) * DEG_TO_RAD;
+        offsetX[probes] = t * std::cos(angle);
+        offsetY[probes] = t * std::sin(angle);
+        probes++;
+    }
     for (int32_t j = 1; j <= steps; j++) {
-        const CurveState& c = game.curves[slot];
         const FieldPoint p = ForwardPoint(c.x, c.y, move, j);
-        const float t = EffectiveThickness(slot);
-        for (int32_t a = 0; a <= 180; a = NextProbeAngle(a, t)) {
-            const float angle = (c.heading + static_cast<float>(a) - 90.0f) * DEG_TO_RAD;
-            const float px = p.x + t * std::cos(angle);
-            const float py = p.y + t * std::sin(angle);
+        for (int i = 0; i < probes; i++) {
+            const float px = p.x + offsetX[i];
+            const float py = p.y + offsetY[i];
             // Points within a pixel of the border are not tested: the border wraps.
             if (!(std::floor(px) > 0.0f && std::ceil(px) < FIELD_SIZE && std::floor(py) > 0.0f &&
                   std::ceil(py) < FIELD_SIZE)) {
