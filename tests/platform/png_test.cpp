@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngSpec {
+struct PngFixture {
     int width = 1;
     int height = 1;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -33,7 +33,7 @@ void Append(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // Encodes a fixture with libpng itself.
-Bytes Encode(const PngSpec& spec) {
+Bytes Encode(const PngFixture& fixture) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -43,21 +43,21 @@ Bytes Encode(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, Append, NoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colourType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.trnsAlpha.empty()) {
-        png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
-    } else if (spec.hasTrnsColour) {
-        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.trnsColour));
+    if (!fixture.palette.empty()) png_set_PLTE(png, info, fixture.palette.data(), int(fixture.palette.size()));
+    if (!fixture.trnsAlpha.empty()) {
+        png_set_tRNS(png, info, fixture.trnsAlpha.data(), int(fixture.trnsAlpha.size()), nullptr);
+    } else if (fixture.hasTrnsColour) {
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&fixture.trnsColour));
     }
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<png_bytep> rows(spec.height);
-    Bytes samples = spec.samples;
-    samples.resize(rowBytes * spec.height);
-    for (int y = 0; y < spec.height; y++) rows[y] = &samples[y * rowBytes];
+    std::vector<png_bytep> rows(fixture.height);
+    Bytes samples = fixture.samples;
+    samples.resize(rowBytes * fixture.height);
+    for (int y = 0; y < fixture.height; y++) rows[y] = &samples[y * rowBytes];
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -83,50 +83,50 @@ void Patch(Bytes& file, const char* chunk, size_t offset, const Bytes& with, boo
 
 Bytes BigEndian(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
 
-PngSpec Make(int width, int height, int colourType, int bitDepth, Bytes samples) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    spec.samples = std::move(samples);
-    return spec;
+PngFixture Make(int width, int height, int colourType, int bitDepth, Bytes samples) {
+    PngFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.colourType = colourType;
+    fixture.bitDepth = bitDepth;
+    fixture.samples = std::move(samples);
+    return fixture;
 }
 
-PngSpec Rgb(int width, int height, Bytes samples) { return Make(width, height, PNG_COLOR_TYPE_RGB, 8, std::move(samples)); }
+PngFixture Rgb(int width, int height, Bytes samples) { return Make(width, height, PNG_COLOR_TYPE_RGB, 8, std::move(samples)); }
 
 } // namespace
 
 using PngTest = PlatformTest;
 
 TEST_F(PngTest, EveryColourTypeAndDepthDecodesToRgba) {
-    PngSpec rgba = Make(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 250, 0, 5, 255});
-    PngSpec rgb = Rgb(2, 1, {1, 2, 3, 200, 100, 50});
-    PngSpec grey = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {77, 255});
-    PngSpec grey1 = Make(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000});
-    PngSpec grey4 = Make(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3F}); // 3 -> 0x33, 15 -> 0xFF
-    PngSpec greyAlpha = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100});
-    PngSpec greyAlpha16 = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x00, 0x80, 0x00});
-    PngSpec rgb16 = Make(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0xFF, 0xFF, 0x00, 0x00});
-    PngSpec rgba16 = Make(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xFF, 0xFF, 0x00, 0x00, 0x7F, 0x00, 0x20, 0x00});
-    PngSpec palette = Make(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20});
+    PngFixture rgba = Make(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 250, 0, 5, 255});
+    PngFixture rgb = Rgb(2, 1, {1, 2, 3, 200, 100, 50});
+    PngFixture grey = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {77, 255});
+    PngFixture grey1 = Make(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000});
+    PngFixture grey4 = Make(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3F}); // 3 -> 0x33, 15 -> 0xFF
+    PngFixture greyAlpha = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100});
+    PngFixture greyAlpha16 = Make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x00, 0x80, 0x00});
+    PngFixture rgb16 = Make(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+    PngFixture rgba16 = Make(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xFF, 0xFF, 0x00, 0x00, 0x7F, 0x00, 0x20, 0x00});
+    PngFixture palette = Make(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x20});
     palette.palette = {{9, 8, 7}, {100, 110, 120}, {1, 2, 255}};
     palette.trnsAlpha = {0, 128}; // index 2 stays opaque
-    PngSpec keyed = Rgb(2, 1, {1, 2, 3, 4, 5, 6});
+    PngFixture keyed = Rgb(2, 1, {1, 2, 3, 4, 5, 6});
     keyed.hasTrnsColour = true;
     keyed.trnsColour.red = 1;
     keyed.trnsColour.green = 2;
     keyed.trnsColour.blue = 3;
-    PngSpec greyKeyed = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {9, 10});
+    PngFixture greyKeyed = Make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {9, 10});
     greyKeyed.hasTrnsColour = true;
     greyKeyed.trnsColour.gray = 10;
-    PngSpec interlaced = Rgb(3, 3, {});
+    PngFixture interlaced = Rgb(3, 3, {});
     for (int i = 0; i < 27; i++) interlaced.samples.push_back(uint8_t(i * 9));
     interlaced.interlaced = true;
 
     const struct {
         const char* name;
-        PngSpec spec;
+        PngFixture fixture;
         std::vector<uint32_t> pixels; // as option 12 gives them
     } cases[] = {
         {"rgba", rgba, {0x281E140A, 0xFF0500FA}},
@@ -145,7 +145,7 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToRgba) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file = Encode(c.spec);
+        const Bytes file = Encode(c.fixture);
         std::vector<uint32_t> want = c.pixels;
         if (want.empty()) {
             for (int i = 0; i < 27; i += 3) {
@@ -154,8 +154,8 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToRgba) {
         }
         const SpriteHandle withAlpha = LoadSpriteFromMemory(file.data(), file.size(), SPRITE_QUAD_ALPHA);
         ASSERT_NE(withAlpha, 0);
-        EXPECT_EQ(SpriteWidth(withAlpha), c.spec.width);
-        EXPECT_EQ(SpriteHeight(withAlpha), c.spec.height);
+        EXPECT_EQ(SpriteWidth(withAlpha), c.fixture.width);
+        EXPECT_EQ(SpriteHeight(withAlpha), c.fixture.height);
         EXPECT_EQ(SpriteImage(withAlpha)->pixels, want);
         for (int option : {SPRITE_PLAIN, SPRITE_QUAD}) {
             const SpriteHandle opaque = LoadSpriteFromMemory(file.data(), file.size(), option);
