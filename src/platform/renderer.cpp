@@ -61,8 +61,14 @@ Image* ImageOfCanvas(CanvasHandle canvas) {
     return RawImageOfCanvas(canvas);
 }
 
+// Black, the game's most common fill (clearing, the border mask), goes
+// through memset, which is fast in every build, sanitised ones included.
 void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
-    std::fill(row + from, row + to + 1, value);
+    if (value == 0) {
+        std::memset(row + from, 0, static_cast<size_t>(to - from + 1) * sizeof(uint32_t));
+    } else {
+        std::fill(row + from, row + to + 1, value);
+    }
 }
 
 // Clipped filled rectangle [x0, x1] x [y0, y1] (inclusive, 64-bit bounds).
@@ -449,7 +455,7 @@ int LiveQuadCount() { return state.quads.liveCount; }
 void ClearBackBuffer(Colour colour) {
     Image* back = BackBuffer();
     if (back == nullptr) return;
-    std::fill(back->pixels.begin(), back->pixels.end(), colour & 0xFFFFFFu);
+    FillSpan(back->pixels.data(), 0, static_cast<int>(back->pixels.size()) - 1, colour & 0xFFFFFFu);
 }
 
 // --- sprites ---

@@ -124,6 +124,10 @@ TEST(Soak, RandomPlayersOverAllModesKeepTheGameSound) {
         ASSERT_LT(game.pickupNotices.size(), 1000u) << "frame " << frame;
         ASSERT_LE(game.mainState, MainResults);
         ASSERT_LE(game.roundPhase, Resuming);
+        if ((frame + 1) % 25000 == 0) {
+            std::printf("soak: %d frames, %d matches started\n", frame + 1, counts.matchesStarted);
+            std::fflush(stdout);
+        }
     }
     ShutdownGame();
 
@@ -134,5 +138,7 @@ TEST(Soak, RandomPlayersOverAllModesKeepTheGameSound) {
     EXPECT_GT(counts.matchesStarted, 0);
     // Every match but the one still running has reached the results or the lobby.
     EXPECT_GE(counts.matchesFinished + counts.matchesLeft, counts.matchesStarted - 1);
-    if (frames >= 200000) EXPECT_GE(counts.matchesFinished, 5);
+    if (frames >= 200000) {
+        EXPECT_GE(counts.matchesFinished, 5);
+    }
 }
