@@ -58,7 +58,7 @@ void Restore(const SavedFrame& saved) {
 // Frames run in stretches from the saved state; a stretch is short enough
 // that the state stays what the benchmark describes, and long enough that
 // restoring it (untimed) does not leave every timed frame with cold caches.
-constexpr int FRAMES_PER_STRETCH = 32;
+constexpr int FRAMES_PER_STRETCH = 60;
 
 void RunSavedFrames(benchmark::State& state, const SavedFrame& saved) {
     int frame = 0;

@@ -14,15 +14,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions the median stands for the benchmark: this
+            // machine's memory bandwidth varies from run to run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                continue;
+            }
             if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
             // Seconds per iteration, whatever unit the benchmark displays in.
-            double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            seconds_[run.benchmark_name()] = seconds;
+            seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (const auto& [name, seconds] : medians_) seconds_[name] = seconds;
         auto bare = seconds_.find("BM_BareFrame");
         if (bare == seconds_.end()) return;
         std::printf("\n%-34s %10s %8s %12s\n", "frame", "time", "ratio", "frames/s");
@@ -39,6 +45,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -127,29 +127,32 @@ int KerningOf(Font& font, uint32_t previous, uint32_t cp) {
     return TTF_GetFontKerningSizeGlyphs32(font.ttf, previous, cp);
 }
 
+// x / 255, rounded to nearest, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
     const int64_t x0 = std::max<int64_t>(left, 0);
     const int64_t y0 = std::max<int64_t>(top, 0);
     const int64_t x1 = std::min<int64_t>(left + glyph.width, image.width);
     const int64_t y1 = std::min<int64_t>(top + glyph.height, image.height);
     const uint32_t top8 = OpaqueTop(image);
+    const uint32_t red = colour & 0xFF;
+    const uint32_t green = (colour >> 8) & 0xFF;
+    const uint32_t blue = (colour >> 16) & 0xFF;
     for (int64_t y = y0; y < y1; y++) {
         const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
         uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
-        for (int64_t i = 0; i < x1 - x0; i++) {
+        const int64_t count = x1 - x0;
+        // Branch-free so that it vectorises: a coverage of 0 leaves the
+        // pixel as it was, 255 gives the colour exactly (x * 255 / 255).
+        for (int64_t i = 0; i < count; i++) {
             const uint32_t a = cov[i];
-            if (a == 0) continue;
-            if (a == 255) {
-                out[i] = (colour & 0xFFFFFFu) | top8;
-                continue;
-            }
             const uint32_t d = out[i];
-            uint32_t result = 0;
-            for (int k = 0; k < 24; k += 8) {
-                const uint32_t mixed = ((colour >> k) & 0xFF) * a + ((d >> k) & 0xFF) * (255 - a);
-                result |= ((mixed + 128 + ((mixed + 128) >> 8)) >> 8) << k; // mixed / 255, rounded
-            }
-            out[i] = result | (d & 0xFF000000u) | top8;
+            const uint32_t r = Div255(red * a + (d & 0xFF) * (255 - a));
+            const uint32_t g = Div255(green * a + ((d >> 8) & 0xFF) * (255 - a));
+            const uint32_t b = Div255(blue * a + ((d >> 16) & 0xFF) * (255 - a));
+            const uint32_t mixed = r | (g << 8) | (b << 16) | (d & 0xFF000000u) | top8;
+            out[i] = a == 0 ? d : mixed;
         }
     }
 }
