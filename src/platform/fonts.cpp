@@ -5,7 +5,10 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -130,6 +133,12 @@ int KerningOf(Font& font, uint32_t previous, uint32_t cp) {
 // x / 255, rounded to nearest, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
+// The same for eight 16-bit lanes (x + 128 stays below 2^16).
+inline __m128i Div255x8(__m128i x) {
+    const __m128i biased = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
+}
+
 void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
     const int64_t x0 = std::max<int64_t>(left, 0);
     const int64_t y0 = std::max<int64_t>(top, 0);
@@ -139,13 +148,45 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
     const uint32_t red = colour & 0xFF;
     const uint32_t green = (colour >> 8) & 0xFF;
     const uint32_t blue = (colour >> 16) & 0xFF;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i ink = _mm_set_epi16(0, static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red), 0,
+                                      static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red));
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i topFill = _mm_set1_epi32(static_cast<int>(top8));
     for (int64_t y = y0; y < y1; y++) {
         const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
         uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
         const int64_t count = x1 - x0;
-        // Branch-free so that it vectorises: a coverage of 0 leaves the
-        // pixel as it was, 255 gives the colour exactly (x * 255 / 255).
-        for (int64_t i = 0; i < count; i++) {
+        int64_t i = 0;
+        // Four pixels at a time; the same arithmetic as the single pixels below.
+        for (; i + 4 <= count; i += 4) {
+            uint32_t fourCoverages;
+            std::memcpy(&fourCoverages, cov + i, sizeof fourCoverages);
+            if (fourCoverages == 0) continue;
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            // Each pixel's coverage in all four 16-bit lanes of that pixel.
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(fourCoverages));
+            a = _mm_unpacklo_epi8(a, zero);                                  // a0 a1 a2 a3 (16-bit)
+            a = _mm_unpacklo_epi16(a, a);                                    // a0 a0 a1 a1 a2 a2 a3 a3
+            const __m128i aLow = _mm_unpacklo_epi32(a, a);                   // pixels 0, 1
+            const __m128i aHigh = _mm_unpackhi_epi32(a, a);                  // pixels 2, 3
+            const __m128i dLow = _mm_unpacklo_epi8(d, zero);
+            const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
+            const __m128i mixedLow = Div255x8(_mm_add_epi16(_mm_mullo_epi16(ink, aLow),
+                                                             _mm_mullo_epi16(dLow, _mm_sub_epi16(full, aLow))));
+            const __m128i mixedHigh = Div255x8(_mm_add_epi16(_mm_mullo_epi16(ink, aHigh),
+                                                              _mm_mullo_epi16(dHigh, _mm_sub_epi16(full, aHigh))));
+            __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
+            mixed = _mm_or_si128(_mm_and_si128(mixed, colourBytes), _mm_or_si128(_mm_and_si128(d, topBytes), topFill));
+            // Pixels without coverage stay exactly as they were.
+            const __m128i untouched = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(
+                                          _mm_cvtsi32_si128(static_cast<int>(fourCoverages)), zero), zero), zero);
+            mixed = _mm_or_si128(_mm_and_si128(untouched, d), _mm_andnot_si128(untouched, mixed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
+        }
+        for (; i < count; i++) {
             const uint32_t a = cov[i];
             const uint32_t d = out[i];
             const uint32_t r = Div255(red * a + (d & 0xFF) * (255 - a));
