@@ -196,6 +196,7 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
             out[i] = a == 0 ? d : mixed;
         }
     }
+    NoteWritten(image, x0, y0, x1 - 1, y1 - 1);
 }
 
 bool EnsureFontconfig() {

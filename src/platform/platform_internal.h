@@ -35,6 +35,9 @@ Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
 // access to a picture's pixels settles them first (the accessors above and
 // SpriteImage do so themselves).
 void FlushDiscs();
+// Drawing code outside the renderer (text) reports the inclusive, clipped
+// rectangle it wrote, so that boxes in the clearing colour stay exact.
+void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 // Copies the back buffer into a texture buffer laid out row after row with
 // the given pitch in bytes (the SDL upload; the benchmark times it too).
 void CopyBackBuffer(void* destination, int pitchBytes);

@@ -36,6 +36,30 @@ struct RendererState {
 
 RendererState state;
 
+// What of the back buffer has been written since it was last cleared, as a
+// range of columns per row. A box in the clearing colour (the frame's border
+// mask) then only fills where something was drawn; elsewhere the pixels hold
+// that colour already, so the picture is the same.
+struct ClearedRows {
+    bool valid = false;
+    uint32_t value = 0;
+    std::vector<int32_t> from; // first written column of each row
+    std::vector<int32_t> to;   // last written column; from > to: none
+};
+
+ClearedRows cleared;
+
+bool Tracked(const Image& image) { return cleared.valid && &image == &state.backBuffer; }
+
+// Notes a write to the inclusive, already clipped rectangle.
+void MarkWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (!Tracked(image) || x0 > x1 || y0 > y1) return;
+    for (int64_t y = y0; y <= y1; y++) {
+        cleared.from[y] = std::min<int32_t>(cleared.from[y], static_cast<int32_t>(x0));
+        cleared.to[y] = std::max<int32_t>(cleared.to[y], static_cast<int32_t>(x1));
+    }
+}
+
 constexpr int MAX_QUAD_SIDE = 8192;
 
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
@@ -79,10 +103,18 @@ void FillRect(Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colo
     y1 = std::min<int64_t>(y1, image.height - 1);
     if (x0 > x1 || y0 > y1) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(image);
+    const bool clearing = Tracked(image) && value == cleared.value;
     for (int64_t y = y0; y <= y1; y++) {
-        FillSpan(&image.pixels[static_cast<size_t>(y) * image.width], static_cast<int>(x0),
-                 static_cast<int>(x1), value);
+        int64_t from = x0, to = x1;
+        if (clearing) {
+            from = std::max<int64_t>(from, cleared.from[y]);
+            to = std::min<int64_t>(to, cleared.to[y]);
+            if (from > to) continue;
+        }
+        FillSpan(&image.pixels[static_cast<size_t>(y) * image.width], static_cast<int>(from),
+                 static_cast<int>(to), value);
     }
+    if (!clearing) MarkWritten(image, x0, y0, x1, y1);
 }
 
 int64_t ISqrt(int64_t n) {
@@ -390,18 +422,32 @@ bool CreateBackBuffer(int width, int height) {
     state.backBuffer.height = height;
     state.backBuffer.hasAlpha = false;
     state.backBuffer.pixels.assign(static_cast<size_t>(width) * height, 0);
+    cleared.valid = false;
     state.screenOpen = true;
     return true;
 }
 
 void ReleaseBackBuffer() {
     FlushDiscs();
+    cleared.valid = false;
     state.backBuffer = Image{};
     state.screenOpen = false;
 }
 
+void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    MarkWritten(image, x0, y0, x1, y1);
+}
+
 void FlushDiscs() {
     if (batch.image == nullptr) return;
+    if (Tracked(*batch.image)) {
+        const int64_t lastColumn = batch.image->width - 1;
+        const int64_t lastRow = batch.image->height - 1;
+        for (const PendingDisc& disc : batch.discs) {
+            MarkWritten(*batch.image, std::max<int64_t>(disc.x - disc.r, 0), std::max<int64_t>(disc.y - disc.r, 0),
+                        std::min(disc.x + disc.r, lastColumn), std::min(disc.y + disc.r, lastRow));
+        }
+    }
     if (batch.discs.size() <= 2 || batch.area < BATCH_UNION_AREA) {
         for (const PendingDisc& disc : batch.discs) {
             FillDiscRows(*batch.image, disc, std::max<int64_t>(disc.y - disc.r, 0),
@@ -456,6 +502,10 @@ void ClearBackBuffer(Colour colour) {
     Image* back = BackBuffer();
     if (back == nullptr) return;
     FillSpan(back->pixels.data(), 0, static_cast<int>(back->pixels.size()) - 1, colour & 0xFFFFFFu);
+    cleared.valid = true;
+    cleared.value = colour & 0xFFFFFFu;
+    cleared.from.assign(static_cast<size_t>(back->height), back->width);
+    cleared.to.assign(static_cast<size_t>(back->height), -1);
 }
 
 // --- sprites ---
@@ -512,7 +562,7 @@ void BlitSprite(SpriteHandle sprite, int x, int y) {
         } else {
             for (int i = 0; i < count; i++) to[i] = (from[i] & 0xFFFFFFu) | top;
         }
-    }
+    }    MarkWritten(*target, x0, y0, x1 - 1, y1 - 1);
 }
 
 // --- quads ---
@@ -562,6 +612,7 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
         uint32_t* to = &back->pixels[static_cast<size_t>(ty) * back->width + x0];
         BlendRow(to, from, static_cast<int>(x1 - x0), opacity);
     }
+    MarkWritten(*back, x0, y0, x1 - 1, y1 - 1);
 }
 
 void EndQuads() { state.quadPass = false; }
@@ -600,6 +651,9 @@ void DrawLineRel(int x, int y, int dx, int dy, Colour colour) {
         FillRect(*image, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), colour);
         return;
     }
+    MarkWritten(*image, std::max<int64_t>(std::min(ax, bx), 0), std::max<int64_t>(std::min(ay, by), 0),
+                std::min<int64_t>(std::max(ax, bx), image->width - 1),
+                std::min<int64_t>(std::max(ay, by), image->height - 1));
     // Steps along the longer axis; the other coordinate is rounded (halves
     // away from the start) from the exact line. Each step can be computed on
     // its own, so the steps outside the picture are never walked.
