@@ -5,8 +5,6 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -14,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/platform_internal.h"
+#include "platform/simd.h"
 
 namespace {
 
@@ -133,11 +132,13 @@ int KerningOf(Font& font, uint32_t previous, uint32_t cp) {
 // x / 255, rounded to nearest, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
+#ifdef SCHLINGORA_SSE2
 // The same for eight 16-bit lanes (x + 128 stays below 2^16).
 inline __m128i Div255x8(__m128i x) {
     const __m128i biased = _mm_add_epi16(x, _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
 }
+#endif
 
 void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
     const int64_t x0 = std::max<int64_t>(left, 0);
@@ -148,6 +149,7 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
     const uint32_t red = colour & 0xFF;
     const uint32_t green = (colour >> 8) & 0xFF;
     const uint32_t blue = (colour >> 16) & 0xFF;
+#ifdef SCHLINGORA_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const __m128i ink = _mm_set_epi16(0, static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red), 0,
@@ -155,11 +157,13 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i topFill = _mm_set1_epi32(static_cast<int>(top8));
+#endif
     for (int64_t y = y0; y < y1; y++) {
         const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
         uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
         const int64_t count = x1 - x0;
         int64_t i = 0;
+#ifdef SCHLINGORA_SSE2
         // Four pixels at a time; the same arithmetic as the single pixels below.
         for (; i + 4 <= count; i += 4) {
             uint32_t fourCoverages;
@@ -186,6 +190,7 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
             mixed = _mm_or_si128(_mm_and_si128(untouched, d), _mm_andnot_si128(untouched, mixed));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
         }
+#endif
         for (; i < count; i++) {
             const uint32_t a = cov[i];
             const uint32_t d = out[i];

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/handle_registry.h"
 #include "platform/platform_internal.h"
+#include "platform/simd.h"
 
 namespace {
 
@@ -349,7 +347,7 @@ Image Resample(const Image& source, int width, int height) {
 // compiler can vectorise it.
 void BlendRow(uint32_t* __restrict to, const uint32_t* __restrict from, int count, uint32_t opacity) {
     int done = 0;
-#ifdef __SSE2__
+#ifdef SCHLINGORA_SSE2
     // Four pixels at a time in 16-bit lanes, with the same rounding as
     // ScaleBytes, so both paths give identical pixels.
     const __m128i zero = _mm_setzero_si128();

@@ -128,3 +128,45 @@ TEST_F(TextTest, OpaqueModePaintsTheTextBoxBlack) {
     EXPECT_EQ(HeadlessBackBufferPixel(50, 50), 0u); // the box's corner, no ink there
     EXPECT_EQ(HeadlessBackBufferPixel(49, 50), 0x00FFFFFFu);
 }
+
+TEST_F(TextTest, GlyphEdgesMixInkAndGroundByTheirCoverageExactly) {
+    // White on black shows each pixel's coverage a; the same glyph in colour
+    // c over a ground g must then give round((c * a + g * (255 - a)) / 255)
+    // in every channel, whatever the pixel's place in its row.
+    auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+    const FontHandle font = FontHandleOf(LoadFontFace("Tahoma", 32));
+    ASSERT_NE(font, 0);
+    constexpr int SIDE = 48;
+    const Colour ink = 0x0033C0F0;
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    int mixed = 0;
+    for (const char* glyph : {"W", "g", "@", "%", "Q"}) {
+        ClearBackBuffer(0);
+        ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+        SetDrawMode(1);
+        SetDrawFont(font);
+        DrawString(3, 0, glyph, 0x00FFFFFF);
+        EndDrawing();
+        std::vector<uint32_t> coverage(SIDE * SIDE), ground(SIDE * SIDE);
+        for (int i = 0; i < SIDE * SIDE; i++) {
+            coverage[i] = HeadlessBackBufferPixel(i % SIDE, i / SIDE) & 0xFF;
+            ground[i] = next() & 0xFFFFFF;
+        }
+        ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+        for (int i = 0; i < SIDE * SIDE; i++) DrawBox(i % SIDE, i / SIDE, 1, 1, ground[i]);
+        DrawString(3, 0, glyph, ink);
+        EndDrawing();
+        for (int i = 0; i < SIDE * SIDE; i++) {
+            const uint32_t a = coverage[i];
+            uint32_t want = 0;
+            for (int k = 0; k < 24; k += 8) {
+                want |= div255(((ink >> k) & 0xFF) * a + ((ground[i] >> k) & 0xFF) * (255 - a)) << k;
+            }
+            ASSERT_EQ(HeadlessBackBufferPixel(i % SIDE, i / SIDE), want)
+                << glyph << " at " << i % SIDE << "," << i / SIDE << " coverage " << a;
+            mixed += a > 0 && a < 255;
+        }
+    }
+    EXPECT_GT(mixed, 100); // the edges were really anti-aliased
+}
