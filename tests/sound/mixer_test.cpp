@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/sound_mixer.h"
 
 TEST(Mixer, PanningKeepsThePowerAndClampsOddValues) {
@@ -88,4 +89,13 @@ TEST(Mixer, TheToneGlidesInWithoutAClickAndStopsWhenSilenced) {
     m.toneLevel = 0.0f;
     for (int i = 0; i < 5; i++) MixerRender(m, out.data(), 4800); // half a second to fade out
     for (int16_t s : out) EXPECT_EQ(s, 0);
+}
+
+TEST(SoundService, StopAllSilencesTheToneAtOnce) {
+    UseHeadlessBackend({});
+    SetTone(55.0f, 0.06f);
+    ASSERT_EQ(HeadlessToneVolume(), 0.06f);
+    StopAllSounds();
+    EXPECT_EQ(HeadlessToneVolume(), 0.0f);
+    ShutdownPlatform();
 }
