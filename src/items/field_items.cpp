@@ -8,6 +8,7 @@
 #include "presentation/presentation.h"
 #include "round/curve.h"
 #include "shell/game_state.h"
+#include "sound/sounds.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void CollectItems(int slot) {
             const FieldItem item = game.fieldItems[n];
             game.lastPickedKind = item.kind;
             game.itemKinds[item.kind].effect(slot);
+            PlayPickupSound(item.kind);
             AddPickupNotice(game.lastPickedKind, item.x, item.y, RoundEven(game.curves[slot].heading));
             game.fieldItems.erase(game.fieldItems.begin() + static_cast<std::ptrdiff_t>(n));
         }

@@ -17,6 +17,9 @@ struct HeadlessState {
     std::vector<uint32_t> lastFrame;
     std::vector<std::vector<uint32_t>> frames;
     std::vector<std::string> messages;
+    std::vector<HeadlessSound> sounds;
+    float toneHz = 0.0f;
+    float toneVolume = 0.0f;
 };
 
 HeadlessState headless;
@@ -58,6 +61,19 @@ void HeadlessRecordMessage(const char* caption, const char* text) {
 }
 
 int32_t HeadlessTickCount() { return headless.clock; }
+
+void HeadlessRecordSound(SoundHandle sound, float pan, float volume) {
+    headless.sounds.push_back({headless.clock, sound, pan, volume});
+}
+
+void HeadlessRecordTone(float hz, float volume) {
+    headless.toneHz = hz;
+    headless.toneVolume = volume;
+}
+
+const std::vector<HeadlessSound>& HeadlessSounds() { return headless.sounds; }
+float HeadlessToneHz() { return headless.toneHz; }
+float HeadlessToneVolume() { return headless.toneVolume; }
 
 void HeadlessAdvanceClock(int32_t ms) {
     headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) + static_cast<uint32_t>(ms));

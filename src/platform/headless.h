@@ -42,5 +42,17 @@ uint32_t HeadlessLastFramePixel(int x, int y);
 // The back buffer as it is now (before it is presented).
 uint32_t HeadlessBackBufferPixel(int x, int y);
 
+// Every clip played, with the tick it started on.
+struct HeadlessSound {
+    int32_t tick;
+    SoundHandle sound;
+    float pan;
+    float volume;
+};
+const std::vector<HeadlessSound>& HeadlessSounds();
+// The tone as last set.
+float HeadlessToneHz();
+float HeadlessToneVolume();
+
 // Every ShowMessage call, as "caption: text".
 const std::vector<std::string>& HeadlessMessages();

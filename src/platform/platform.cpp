@@ -78,4 +78,5 @@ void ShutdownPlatform() {
     if (backend == Backend::Sdl) SdlShutdownDisplay();
     ReleaseBackBuffer();
     ReleaseAllFonts();
+    ReleaseSound();
 }

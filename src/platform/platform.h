@@ -116,5 +116,19 @@ int32_t ToInt(float x);               // cut toward zero
 float RoundF(float x, int mode);      // 0 down, 1 up
 int32_t RoundEven(double x);          // nearest, halves to even
 
+// --- sound: silent wherever no audio device opens ---
+using SoundHandle = int32_t;
+// 1 when sound plays on a device; 0 leaves the game silent (never fatal).
+int InitSound();
+// A mono clip of `count` samples (-1..1) at 48000 per second, kept until
+// shutdown; 0 when it cannot be kept.
+SoundHandle CreateSound(const float* samples, int count);
+// Starts a clip: pan -1 all left .. 1 all right, volume 0..1.
+void PlaySound(SoundHandle sound, float pan, float volume);
+// The one looping tone: frequency in Hz and volume 0..1 (0 silences it).
+void SetTone(float hz, float volume);
+// Silences every playing clip and the tone at once.
+void StopAllSounds();
+
 // --- backends ---
 void UseSdlBackend();

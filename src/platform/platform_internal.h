@@ -78,6 +78,12 @@ void SetPolledKeys(const bool held[KEY_CODE_COUNT]);
 void SetPolledMouse(bool left, bool right, bool middle);
 void ResetInput();
 
+// --- sound (sound.cpp) ---
+// Closes the audio device and frees every clip.
+void ReleaseSound();
+int SoundClipLength(SoundHandle sound); // 0 for an unknown handle
+const float* SoundClipSamples(SoundHandle sound);
+
 // --- random numbers (numbers.cpp) ---
 void SeedRandom(uint64_t seed);
 
@@ -101,5 +107,7 @@ void HeadlessPollKeyboard();
 void HeadlessPollMouse();
 void HeadlessRecordMessage(const char* caption, const char* text);
 int32_t HeadlessTickCount();
+void HeadlessRecordSound(SoundHandle sound, float pan, float volume);
+void HeadlessRecordTone(float hz, float volume);
 void SetActiveBackend(Backend backend);
 void SetCloseRequested(bool requested);

@@ -5,6 +5,7 @@
 #include "players/players.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
+#include "sound/sounds.h"
 
 namespace {
 
@@ -60,16 +61,24 @@ void HandleLobbyInput() {
         if (ControlHeld(s, 0) && p.leftLatch == 0) {
             p.leftLatch = 1;
             StepColour(s, -1);
+            PlayGameSound(SOUND_LOBBY_BLIP);
         }
         if (ControlUp(s, 1)) p.rightLatch = 0;
         if (ControlHeld(s, 1) && p.rightLatch == 0) {
             p.rightLatch = 1;
             StepColour(s, +1);
+            PlayGameSound(SOUND_LOBBY_BLIP);
         }
     }
 
-    if (KeyReleased(KEY_F2)) game.modeIndex = (game.modeIndex + 1) % MODE_COUNT;
-    if (KeyReleased(KEY_F1)) game.modeIndex = (game.modeIndex + MODE_COUNT - 1) % MODE_COUNT;
+    if (KeyReleased(KEY_F2)) {
+        game.modeIndex = (game.modeIndex + 1) % MODE_COUNT;
+        PlayGameSound(SOUND_MODE_CLICK);
+    }
+    if (KeyReleased(KEY_F1)) {
+        game.modeIndex = (game.modeIndex + MODE_COUNT - 1) % MODE_COUNT;
+        PlayGameSound(SOUND_MODE_CLICK);
+    }
 
     // Space is only asked for with somebody to play, so a release while the
     // lobby is empty is not remembered for later.

@@ -5,6 +5,7 @@
 #include "round/phases.h"
 #include "round/trail.h"
 #include "shell/game_state.h"
+#include "sound/sounds.h"
 
 void CollisionPass() {
     // Without the collision picture nobody is wrapped, tested or killed this frame.
@@ -82,7 +83,9 @@ void KillCurve(int slot) {
     }
     // Set after the loop, so a curve never scores for its own death.
     game.slots[slot].justDied = 1;
+    PlayGameSound(SOUND_CRASH, FieldPan(game.curves[slot].x));
     if (living <= 1) {
+        PlayGameSound(SOUND_ROUND_WON);
         game.roundEnd = TickCount();
         game.roundPhase = RoundOver;
     }

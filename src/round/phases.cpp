@@ -7,6 +7,7 @@
 #include "round/trail.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
+#include "sound/sounds.h"
 
 namespace {
 
@@ -32,14 +33,17 @@ void SetupRound() {
     PlaceCurves();
     game.roundPhase = Prestart;
     game.phaseStart = Now();
+    game.countInNext = 0;
 }
 
 void PrestartStep() {
     DrawPrestartFrame();
+    PlayCountIn(Now() - game.phaseStart);
     if (Now() > game.phaseStart + PRESTART_MS) {
         ScheduleNextItem();
         DrawStartTails();
         game.roundPhase = Running;
+        PlayGameSound(SOUND_ROUND_START);
     }
 }
 
@@ -49,6 +53,7 @@ void RunningFrame() {
     if (KeyReleased(KEY_P)) {
         game.pauseStart = Now();
         game.roundPhase = Paused;
+        PlayGameSound(SOUND_PAUSE_CLICK);
     }
     SpawnItem();
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
@@ -99,6 +104,7 @@ void RoundOverStep() {
         if (game.topScore >= (game.participantCount - 1) * 10) {
             game.mainState = MainResults;
             RankSlotsForResults();
+            PlayGameSound(SOUND_MATCH_WON);
         }
     }
 }
@@ -109,11 +115,14 @@ void PausedStep() {
     if (KeyReleased(KEY_P)) {
         game.roundPhase = Resuming;
         game.phaseStart = Now();
+        game.countInNext = 0;
+        PlayGameSound(SOUND_PAUSE_CLICK);
     }
 }
 
 void ResumingStep() {
     DrawResumeFrame();
+    PlayCountIn(Now() - game.phaseStart);
     if (Now() > game.phaseStart + RESUME_MS) {
         // The whole pause counts, these 2000 ms included.
         const int32_t pause = Now() - game.pauseStart;
@@ -122,6 +131,7 @@ void ResumingStep() {
             if (IsLiving(slot)) ShiftDeadlines(slot, pause);
         }
         game.roundPhase = Running;
+        PlayGameSound(SOUND_ROUND_START);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "presentation/presentation.h"
 #include "round/curve.h"
 #include "round/trail.h"
+#include "sound/sounds.h"
 
 constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;
@@ -74,6 +75,15 @@ struct GameState {
     int32_t nextItemTick;
     int32_t lastPickedKind;
     FlashState flash;
+
+    // Sound.
+    SoundHandle sounds[GAME_SOUND_COUNT];
+    int32_t soundStarts[GAME_SOUND_COUNT][SOUND_STARTS_PER_SECOND];
+    int32_t soundStartCount[GAME_SOUND_COUNT];
+    int32_t countInNext; // the next half second of the count-in to tick
+    uint8_t soundOff;    // M switched sound off
+    uint8_t soundNoticeShown;
+    int32_t soundNoticeTick;
 };
 
 extern GameState game;

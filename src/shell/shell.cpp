@@ -9,6 +9,7 @@
 #include "players/players.h"
 #include "presentation/presentation.h"
 #include "round/phases.h"
+#include "sound/sounds.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -86,6 +87,9 @@ int StartGame() {
     }
 
     LoadAssets();
+    // Sound is a nicety: without a device the game plays silent.
+    InitSound();
+    CreateGameSounds();
     return 0;
 }
 
@@ -96,13 +100,17 @@ bool RunLoopPass() {
 
     PollKeyboard();
     PollMouse();
+    if (KeyReleased(KEY_M)) ToggleSound();
     RunScreenStep();
+    UpdateWallTone(game.mainState == MainMatch && game.roundPhase == Running && CurrentMode().closingWalls != 0,
+                   WallWidth());
 
     // Read after the step: the pause picture stays clean of the label.
     bool paused = game.mainState == MainMatch && game.roundPhase == Paused;
     if (!paused && BeginDrawing(CanvasOfScreen())) {
         SetDrawMode(1);
         DrawBuildLabel();
+        DrawSoundMark();
         EndDrawing();
     }
 
