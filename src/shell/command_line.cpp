@@ -34,6 +34,7 @@ Lobby:    each player joins and steps through the free colours with either of
 Match:    the two controls steer; P pauses and resumes; Escape returns to the
           lobby.
 Results:  Space or Escape returns to the lobby.
+Any:      M switches the sound off and on.
 
 Pictures: the game loads its pictures (the folders items, modi, images and
 levels) from the working directory when it holds them, else from beside the
