@@ -51,7 +51,12 @@ void FlipBuffers(int mode);
 bool CloseRequested();
 
 // --- sprites ---
-// path uses backslashes as separators; they are mapped to the system's.
+// Picture paths are relative to the picture root, and use backslashes as
+// separators; they are mapped to the system's.
+// Sets the picture root: the first of the working directory, the folder
+// "assets" beside the program and the installed data directory that holds at
+// least one of these pictures as a file; the working directory when none does.
+void ChoosePictureRoot(const char* const pictures[], int count);
 SpriteHandle LoadSpriteFile(const char* path, int option);
 SpriteHandle CreateBlankSprite(int width, int height);
 void FreeSprite(SpriteHandle sprite);

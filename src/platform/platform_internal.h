@@ -58,7 +58,7 @@ SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option);
 // Maps a game path ("items\\dicker.png") to a file path under the asset root;
 // empty for absolute paths and ".." components.
 std::string ResolveAssetPath(const char* path);
-// Overrides the asset root (tests); "" restores the automatic choice.
+// Overrides the asset root (tests); "" is the working directory.
 void SetAssetRoot(const std::string& root);
 const std::string& AssetRoot();
 

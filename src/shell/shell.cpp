@@ -77,6 +77,7 @@ int StartGame() {
     game.NoticeFont = LoadFontFace("Tahoma", 14);
 
     CreateTablesAndLists();
+    ChoosePictureFolder();
 
     if (OpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, 32, "Schlingora") == 0) {
         std::fprintf(stderr, "Schlingora: the %dx%d display could not be opened.\n", SCREEN_WIDTH,
