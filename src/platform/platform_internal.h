@@ -76,6 +76,10 @@ int SdlScancodeOfKeyCode(int code);
 // The backends hand over the state a poll has read.
 void SetPolledKeys(const bool held[KEY_CODE_COUNT]);
 void SetPolledMouse(bool left, bool right, bool middle);
+// The backends report focus changes as they learn of them. Controls down at
+// either change read as up until they have been let go.
+void NoteFocusLost(); // also for a minimised window
+void NoteFocusGained();
 void ResetInput();
 
 // --- random numbers (numbers.cpp) ---
@@ -93,6 +97,8 @@ void SdlPollKeyboard();
 void SdlPollMouse();
 void SdlShowMessage(const char* caption, const char* text);
 void SdlShutdownDisplay();
+void SdlConfinePointer(bool confined);
+void SdlSetWindowIcon(const Image& icon);
 int32_t SdlTickCount();
 // Headless backend parts (backend_headless.cpp).
 int HeadlessFailingInit();
@@ -101,5 +107,7 @@ void HeadlessPollKeyboard();
 void HeadlessPollMouse();
 void HeadlessRecordMessage(const char* caption, const char* text);
 int32_t HeadlessTickCount();
+void HeadlessConfinePointer(bool confined);
+void HeadlessSetIcon(const Image& icon);
 void SetActiveBackend(Backend backend);
 void SetCloseRequested(bool requested);

@@ -86,6 +86,10 @@ int StartGame() {
         return 1;
     }
 
+    const SpriteHandle icon = LoadSpriteFile("icon.png", SPRITE_QUAD_ALPHA);
+    SetWindowIcon(icon);
+    FreeSprite(icon);
+
     LoadAssets();
     return 0;
 }
@@ -98,6 +102,8 @@ bool RunLoopPass() {
     PollKeyboard();
     PollMouse();
     RunScreenStep();
+    // The mouse player's clicks must not land on another monitor mid-match.
+    ConfinePointer(game.mainState == MainMatch);
 
     // Read after the step: the pause picture stays clean of the label.
     bool paused = game.mainState == MainMatch && game.roundPhase == Paused;
