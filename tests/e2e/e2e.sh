@@ -4,7 +4,9 @@
 #   1. 1024 x 768, no window manager: the picture 1:1, a whole short match
 #      (join, mode, start, trails, pause, resume, back, quit);
 #   2. 1920 x 1080 and 1280 x 1024, no window manager: the lobby whole,
-#      scaled and centred, black around it;
+#      scaled and centred, black around it; at 1280 x 1024 the installed
+#      game (cmake --install to a scratch prefix), started from a folder that
+#      holds only an empty images/, with all its pictures;
 #   3. 1920 x 1080 under openbox: the same lobby; Alt+Tab minimises and joins
 #      nobody; minimising a running round shows the pause on return, with the
 #      points unchanged.
@@ -12,11 +14,12 @@
 # boxes), never single anti-aliased glyph pixels; scaled screens are sampled
 # inside flat areas.
 #
-# Usage: e2e.sh GAME_BINARY ASSETS_DIR
+# Usage: e2e.sh GAME_BINARY ASSETS_DIR BUILD_DIR
 set -uo pipefail
 
 game=$(realpath "$1")
 assets=$(realpath "$2")
+build=$(realpath "$3")
 out=$(mktemp -d "${TMPDIR:-/tmp}/schlingora-e2e.XXXXXX")
 failures=0
 game_pid=""
@@ -122,10 +125,11 @@ expect_grey_at_least() { # name x y min what
 # Key codes reach the game only when it sees them held across a poll.
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.12; }
 
-# Starts the game from the asset folder; waits for its window and for the
-# first lobby frame on screen (the build label), saved as NAME.
-start_game() { # name
-    (cd "$assets" && exec "$game") > "$out/$screen.game.log" 2>&1 &
+# Starts the game (from the asset folder, unless told otherwise); waits for
+# its window and for the first lobby frame on screen (the build label), saved
+# as NAME.
+start_game() { # name [binary folder]
+    (cd "${3:-$assets}" && exec "${2:-$game}") > "$out/$screen.game.log" 2>&1 &
     game_pid=$!
     window=""
     for _ in $(seq 100); do
@@ -184,7 +188,7 @@ check_lobby() { # name
     done
     expect_pixel "$1" 505 155 "0,0,0" "lobby: black swatch of slot 0"
     expect_grey_at_least "$1" 498 160 50 "lobby: selection frame of slot 0 on the black swatch"
-    [ "$(brightest "$1" 975 375 14 100)" -ge 100 ] || fail "lobby: the carousel's right edge is missing" "$1"
+    [ "$(brightest "$1" 975 375 14 100)" -ge 100 ] || fail "lobby: no mode card at the carousel's right edge" "$1"
     [ "$(brightest "$1" 850 675 40 30)" -ge 100 ] || fail "lobby: F2 at the bottom is missing" "$1"
     local sw sh
     read -r sw sh <<< "$(convert "$out/$1.png" -format "%w %h" info:)"
@@ -322,11 +326,16 @@ quit_game
 stop_screen
 
 # ===== 2. larger screens without a window manager: the lobby scaled =====
-for size in 1920x1080 1280x1024; do
-    start_screen "bare-$size" "${size%x*}" "${size#*x}" || continue
-    start_game "lobby-$size" && check_lobby "lobby-$size" && quit_game
+start_screen bare-1920x1080 1920 1080 && start_game lobby-1920x1080 && check_lobby lobby-1920x1080 && quit_game
+stop_screen
+if cmake --install "$build" --prefix "$out/prefix" > "$out/install.log" 2>&1; then
+    mkdir -p "$out/elsewhere/images"
+    start_screen bare-1280x1024 1280 1024 && start_game lobby-1280x1024 "$out/prefix/bin/schlingora" "$out/elsewhere" &&
+        check_lobby lobby-1280x1024 && quit_game
     stop_screen
-done
+else
+    fail "cmake --install failed (log: $out/install.log)"
+fi
 
 # ===== 3. 1920 x 1080 under openbox: Alt+Tab, minimise =====
 if start_screen openbox 1920 1080 wm && start_game lobby-wm; then
