@@ -203,7 +203,6 @@ void MatchStep() {
         for (int slot = 0; slot < SLOT_COUNT; slot++) game.slots[slot].colour = 0;
         game.roundPhase = Setup;
         game.mainState = MainLobby;
-        game.pauseWhenRunning = 0;
     }
     // One block per phase, in this order: a phase set by an earlier block
     // already runs in the same pass.

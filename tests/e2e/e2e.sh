@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of the real game in real X servers, driven with xdotool as
 # players would and checked on screenshots:
-#   1. 1024 x 768, no window manager: the picture 1:1, a whole short match
-#      (join, mode, start, trails, pause, resume, back, quit);
+#   1. 1024 x 768, no window manager: the picture 1:1, the window's icon, a
+#      whole short match (join, mode, start, trails, pause, resume, back,
+#      quit);
 #   2. 1920 x 1080 and 1280 x 1024, no window manager: the lobby whole,
 #      scaled and centred, black around it; at 1280 x 1024 the installed
 #      game (cmake --install to a scratch prefix), started from a folder that
@@ -227,6 +228,14 @@ is_pause_screen() { # name
 start_screen plain 1024 768 || exit 1
 start_game lobby || exit 1
 check_lobby lobby
+
+# --- The window carries the game's icon: 256 x 256, and its middle pixel is
+# the picture's (as 0xAARRGGBB).
+icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON 2> /dev/null | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n')
+IFS=, read -r r g b a <<< "$(convert "$assets/icon.png" -format "%[fx:round(255*p{128,128}.r)],%[fx:round(255*p{128,128}.g)],%[fx:round(255*p{128,128}.b)],%[fx:round(255*p{128,128}.a)]" info:)"
+[ "$(sed -n '1,2p' <<< "$icon" | tr '\n' ' ')" = "256 256 " ] || fail "the window has no 256 x 256 icon"
+[ "$(sed -n 32899p <<< "$icon")" = "$(((a << 24) + (r << 16) + (g << 8) + b))" ] ||
+    fail "the window's icon is not the game's (middle pixel $(sed -n 32899p <<< "$icon"))"
 # --- Two players join: slot 0 with digit 1 (back from 0: colour 13),
 # slot 8 with the right arrow (forward from 0: colour 1).
 press 1

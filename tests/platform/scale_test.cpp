@@ -144,6 +144,35 @@ TEST(Scale, EdgesStayCrispAboveAWholeFactor) {
     EXPECT_LT(blended, edges * 3 / 2) << "about 1.4 blended columns per edge";
 }
 
+// Blends are rounded to the nearest value: a picture and its negative scale
+// to values that add up to 255 in every channel (256 where both are exact
+// halves); cutting the fractions off would leave 254. Checked one direction
+// at a time (noise across the columns, then down the rows), each a single
+// blend.
+TEST(Scale, BlendsRoundToTheNearestValue) {
+    const Image noise = Noise();
+    for (const bool alongRows : {true, false}) {
+        Image lines = noise, negative = noise;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                const uint32_t p = noise.pixels[alongRows ? static_cast<size_t>(x) : static_cast<size_t>(y) * W];
+                lines.pixels[static_cast<size_t>(y) * W + x] = p;
+                negative.pixels[static_cast<size_t>(y) * W + x] = ~p & 0xFFFFFFu;
+            }
+        const Letterbox box = FitLetterbox(1920, 1080, W, H);
+        const Output a = Scale(lines, 1920, 1080);
+        const Output b = Scale(negative, 1920, 1080);
+        int wrong = 0;
+        for (int y = box.y; y < box.y + box.height; y++)
+            for (int x = box.x; x < box.x + box.width; x++)
+                for (int shift : {0, 8, 16}) {
+                    const uint32_t sum = ((a.at(x, y) >> shift) & 0xFF) + ((b.at(x, y) >> shift) & 0xFF);
+                    wrong += sum != 255 && sum != 256;
+                }
+        EXPECT_EQ(wrong, 0) << (alongRows ? "columns" : "rows");
+    }
+}
+
 TEST(Scale, WindowSurfacesTakeRedAndBlueSwapped) {
     Image red;
     red.width = W;

@@ -244,6 +244,9 @@ TEST(Phases, LosingTheFocusPausesTheRoundOnceItRuns) {
         EXPECT_EQ(HeadlessLastFramePixel(512, 384), PicturePixel(game.PausePicture, 512, 384));
         TapKey(KEY_P);
         EXPECT_EQ(game.roundPhase, Resuming) << "P resumes as usual";
+        ASSERT_TRUE(RunUntilPhase(Running));
+        for (int i = 0; i < 20 && game.roundPhase == Running; i++) RunPasses(1);
+        EXPECT_NE(game.roundPhase, Paused) << "phase " << int(phase) << ": the round runs on";
     }
 
     // Paused already: P resumes, and the round runs on without a second pause.
