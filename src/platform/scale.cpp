@@ -44,21 +44,57 @@ std::vector<Tap> BuildTaps(int pictureSize, int factor, int boxSize) {
     return taps;
 }
 
-// a * (256 - w) + b * w, rounded, per channel (red and blue in one lane each,
-// green in another, no carries between them).
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t v = 256 - w;
-    const uint32_t redBlue = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-    const uint32_t green = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
-    return redBlue | green;
-}
-
 inline uint32_t SwapRedBlue(uint32_t c) { return (c & 0x00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
 
-void ScaleRow(const uint32_t* source, const std::vector<Tap>& columns, uint32_t* row) {
-    for (size_t x = 0; x < columns.size(); x++) {
-        const Tap& t = columns[x];
-        row[x] = t.weight == 0 ? source[t.first] : Mix(source[t.first], source[t.second], t.weight);
+// The columns' taps laid out for scaling a row: the two source columns of
+// each output pixel, and the weight once for each of its four bytes.
+struct ColumnTaps {
+    std::vector<int> first, second;
+    std::vector<uint16_t> byteWeight;
+    bool blends = false; // false at whole factors: nearest only
+    explicit ColumnTaps(const std::vector<Tap>& taps) {
+        for (const Tap& t : taps) {
+            blends = blends || t.weight != 0;
+            first.push_back(t.first);
+            second.push_back(t.second);
+            for (int b = 0; b < 4; b++) byteWeight.push_back(static_cast<uint16_t>(t.weight));
+        }
+    }
+};
+
+// One source row scaled across, in the output's order (swapping channels
+// commutes with blending them), the top byte cleared: two gathers, then a
+// blend byte by byte that the compiler turns into vector code.
+void ScaleRow(const uint32_t* source, const ColumnTaps& columns, uint32_t* row, std::vector<uint32_t>& scratch,
+              bool swap) {
+    const size_t n = columns.first.size();
+    for (size_t x = 0; x < n; x++) {
+        const uint32_t c = source[columns.first[x]] & 0xFFFFFFu;
+        row[x] = swap ? SwapRedBlue(c) : c;
+    }
+    if (!columns.blends) return;
+    for (size_t x = 0; x < n; x++) {
+        const uint32_t c = source[columns.second[x]] & 0xFFFFFFu;
+        scratch[x] = swap ? SwapRedBlue(c) : c;
+    }
+    uint8_t* a = reinterpret_cast<uint8_t*>(row);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(scratch.data());
+    const uint16_t* w = columns.byteWeight.data();
+    for (size_t i = 0; i < n * 4; i++) {
+        a[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * (256 - w[i]) + b[i] * w[i] + 128) >> 8);
+    }
+}
+
+// Two scaled rows blended byte by byte with one weight, a * (256 - w) +
+// b * w rounded, in a loop the compiler turns into vector code.
+void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out, size_t pixels) {
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(upper);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(lower);
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    const uint16_t w = static_cast<uint16_t>(weight);
+    const uint16_t v = static_cast<uint16_t>(256 - weight);
+    for (size_t i = 0; i < pixels * 4; i++) {
+        o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * v + b[i] * w + 128) >> 8);
     }
 }
 
@@ -86,12 +122,13 @@ void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* ou
     if (!drawable) return;
 
     const int factor = std::max(box.wholeFactor, 1);
-    const std::vector<Tap> columns = BuildTaps(picture.width, factor, box.width);
+    const ColumnTaps columns(BuildTaps(picture.width, factor, box.width));
     const std::vector<Tap> rows = BuildTaps(picture.height, factor, box.height);
     // The two scaled source rows the current output row mixes, kept while
     // the next output rows use them too.
-    std::vector<uint32_t> upper(static_cast<size_t>(box.width)), lower(upper.size());
+    std::vector<uint32_t> upper(static_cast<size_t>(box.width)), lower(upper.size()), scratch(upper.size());
     int upperSource = -1, lowerSource = -1;
+    const bool swap = order == PixelOrder::Xrgb;
     const uint32_t* source = picture.pixels.data();
     for (int y = 0; y < box.height; y++) {
         const Tap& t = rows[static_cast<size_t>(y)];
@@ -100,21 +137,16 @@ void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* ou
                 std::swap(upper, lower);
                 std::swap(upperSource, lowerSource);
             } else {
-                ScaleRow(source + static_cast<size_t>(t.first) * picture.width, columns, upper.data());
+                ScaleRow(source + static_cast<size_t>(t.first) * picture.width, columns, upper.data(), scratch, swap);
                 upperSource = t.first;
             }
         }
         if (t.weight != 0 && lowerSource != t.second) {
-            ScaleRow(source + static_cast<size_t>(t.second) * picture.width, columns, lower.data());
+            ScaleRow(source + static_cast<size_t>(t.second) * picture.width, columns, lower.data(), scratch, swap);
             lowerSource = t.second;
         }
         uint32_t* out = outputRow(box.y + y) + box.x;
-        const bool swap = order == PixelOrder::Xrgb;
-        for (int x = 0; x < box.width; x++) {
-            uint32_t c = t.weight == 0 ? upper[static_cast<size_t>(x)]
-                                       : Mix(upper[static_cast<size_t>(x)], lower[static_cast<size_t>(x)], t.weight);
-            c &= 0xFFFFFFu;
-            out[x] = swap ? SwapRedBlue(c) : c;
-        }
+        if (t.weight == 0) std::memcpy(out, upper.data(), sizeof(uint32_t) * upper.size());
+        else BlendRows(upper.data(), lower.data(), t.weight, out, upper.size());
     }
 }
