@@ -20,6 +20,9 @@ struct HeadlessState {
     std::vector<HeadlessSound> sounds;
     float toneHz = 0.0f;
     float toneVolume = 0.0f;
+    bool pointerConfined = false;
+    int iconWidth = 0;
+    int iconHeight = 0;
 };
 
 HeadlessState headless;
@@ -97,6 +100,23 @@ void HeadlessReleaseAll() {
 }
 
 void HeadlessRequestClose() { SetCloseRequested(true); }
+
+void HeadlessSetFocus(bool focused) {
+    if (focused) NoteFocusGained();
+    else NoteFocusLost();
+}
+
+void HeadlessConfinePointer(bool confined) { headless.pointerConfined = confined; }
+
+bool HeadlessPointerConfined() { return headless.pointerConfined; }
+
+void HeadlessSetIcon(const Image& icon) {
+    headless.iconWidth = icon.width;
+    headless.iconHeight = icon.height;
+}
+
+int HeadlessIconWidth() { return headless.iconWidth; }
+int HeadlessIconHeight() { return headless.iconHeight; }
 
 int HeadlessFrameCount() { return headless.frameCount; }
 

@@ -1,13 +1,17 @@
-// The SDL2 backend: one borderless full-screen window, the back buffer
-// uploaded to one streaming texture per frame, keyboard and mouse state.
+// The SDL2 backend: one borderless full-screen window on the monitor that
+// holds the pointer, the back buffer uploaded to one streaming texture per
+// frame and scaled into its letterbox, keyboard and mouse state, focus.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/headless.h"
+#include "platform/letterbox.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl_scale.h"
 
 namespace {
 
@@ -18,6 +22,10 @@ struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    MagnifiedFrame magnified;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool pointerConfined = false;
     Clock::duration framePeriod = std::chrono::microseconds(16667);
     Clock::time_point lastFlip{};
     bool paced = false;
@@ -38,13 +46,48 @@ Clock::duration RefreshPeriod(SDL_Window* window) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
 }
 
+// Window events are watched as SDL queues them, inside the pump of the
+// keyboard poll: a focus loss must be known before the poll reads the keys
+// that SDL has just let go.
+int WatchWindowEvents(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 1;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED: NoteFocusLost(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: NoteFocusGained(); break;
+    default: break;
+    }
+    return 1;
+}
+
+// The monitor that holds the pointer, else the primary one.
+SDL_Rect ChosenDisplayBounds() {
+    std::vector<DisplayArea> areas;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; i++) {
+        SDL_Rect r{0, 0, 0, 0};
+        SDL_GetDisplayBounds(i, &r);
+        areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (count <= 0 || SDL_GetDisplayBounds(DisplayHoldingPoint(areas.data(), count, x, y), &bounds) != 0) {
+        bounds = SDL_Rect{0, 0, 0, 0};
+    }
+    return bounds;
+}
+
 void DestroyWindow() {
+    SDL_DelEventWatch(WatchWindowEvents, nullptr);
+    ReleaseMagnifiedFrame(sdl.magnified);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
+    sdl.pointerConfined = false;
 }
 
 } // namespace
@@ -87,8 +130,15 @@ int SdlOpenScreen(int width, int height, const char* title) {
     if (!sdl.videoUp) return 0;
     DestroyWindow();
     // Without a grab, desktops keep F11, F12, Ctrl and Alt for themselves.
+    // Alt+Tab still leaves the game (SDL minimises the window), and the
+    // round pauses.
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
-    sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "1");
+    // Without a window manager nobody resizes a full-screen window: it is
+    // made as large as its monitor, where it lies, so it never spans two.
+    SDL_Rect bounds = ChosenDisplayBounds();
+    if (bounds.w <= 0 || bounds.h <= 0) bounds = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
+    sdl.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (sdl.window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
@@ -101,7 +151,6 @@ int SdlOpenScreen(int width, int height, const char* title) {
         DestroyWindow();
         return 0;
     }
-    SDL_RenderSetLogicalSize(sdl.renderer, width, height); // aspect kept, black bars
     // 0x00BBGGRR words are the bytes R, G, B, x in memory: ABGR8888.
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                     width, height);
@@ -111,6 +160,9 @@ int SdlOpenScreen(int width, int height, const char* title) {
         return 0;
     }
     SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
+    sdl.frameWidth = width;
+    sdl.frameHeight = height;
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
     SDL_SetWindowKeyboardGrab(sdl.window, SDL_TRUE);
     SDL_ShowCursor(SDL_DISABLE);
     sdl.framePeriod = RefreshPeriod(sdl.window);
@@ -133,8 +185,10 @@ void SdlFlipBuffers() {
         CopyBackBuffer(pixels, pitch);
         SDL_UnlockTexture(sdl.texture);
     }
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
+    const Letterbox box = FitLetterbox(outputWidth, outputHeight, sdl.frameWidth, sdl.frameHeight);
+    DrawLetterboxedFrame(sdl.renderer, sdl.texture, sdl.frameWidth, sdl.frameHeight, box, sdl.magnified);
     SDL_RenderPresent(sdl.renderer);
     // A present that waited for the refresh returns about one period after
     // the previous one; one that returned early (no vsync, unknown rate)
@@ -167,6 +221,23 @@ void SdlPollMouse() {
     const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
     SetPolledMouse((buttons & SDL_BUTTON_LMASK) != 0, (buttons & SDL_BUTTON_RMASK) != 0,
                    (buttons & SDL_BUTTON_MMASK) != 0);
+}
+
+void SdlConfinePointer(bool confined) {
+    if (sdl.window == nullptr || confined == sdl.pointerConfined) return;
+    SDL_SetWindowMouseGrab(sdl.window, confined ? SDL_TRUE : SDL_FALSE);
+    sdl.pointerConfined = confined;
+}
+
+void SdlSetWindowIcon(const Image& icon) {
+    if (sdl.window == nullptr) return;
+    // Alpha pictures are the bytes R, G, B, A in memory.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32, icon.width * 4,
+        icon.hasAlpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_XBGR8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdl.window, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlShowMessage(const char* caption, const char* text) {

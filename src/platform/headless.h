@@ -32,6 +32,13 @@ void HeadlessSetMsPerFlip(int32_t ms);
 void HeadlessSetKey(int code, bool held);
 void HeadlessSetMouseButton(int button, bool held);
 void HeadlessReleaseAll();
+// The window loses (false) or regains (true) the focus, as minimising it or
+// Alt+Tab does; seen by the next PollKeyboard.
+void HeadlessSetFocus(bool focused);
+// What the game asked of the window.
+bool HeadlessPointerConfined();
+int HeadlessIconWidth(); // 0 while no icon was set
+int HeadlessIconHeight();
 void HeadlessRequestClose();
 
 // Presented frames: 1024 x 768 pixels each, 0x00BBGGRR, row after row.

@@ -78,10 +78,20 @@ struct ScancodeTable {
 const ScancodeTable scancodes;
 
 struct InputState {
-    bool held[KEY_CODE_COUNT] = {};
+    bool held[KEY_CODE_COUNT] = {}; // as the game sees them
     // Per key: an earlier KeyReleased call saw it held.
     bool seenHeld[KEY_CODE_COUNT] = {};
+    // Down across a focus change: reads as up, and its release is not
+    // reported, until a poll finds it up. The Alt of Alt+Tab, or a turn key
+    // held while the window went away, must not act on its own afterwards.
+    bool ignored[KEY_CODE_COUNT] = {};
     bool mouse[4] = {}; // index 1 left, 2 right, 3 middle
+    bool mouseIgnored[4] = {};
+    // The focus came back: what is down at the next poll was pressed elsewhere.
+    bool ignoreKeysDown = false;
+    bool ignoreButtonsDown = false;
+    bool focusLostSincePoll = false;
+    bool focusLostAtPoll = false;
 };
 InputState input;
 
@@ -92,13 +102,44 @@ int SdlScancodeOfKeyCode(int code) {
     return scancodes.byCode[code];
 }
 
-void SetPolledKeys(const bool held[KEY_CODE_COUNT]) { std::memcpy(input.held, held, sizeof(input.held)); }
+void SetPolledKeys(const bool held[KEY_CODE_COUNT]) {
+    input.focusLostAtPoll = input.focusLostSincePoll;
+    input.focusLostSincePoll = false;
+    for (int code = 0; code < KEY_CODE_COUNT; code++) {
+        if (held[code] && input.ignoreKeysDown) input.ignored[code] = true;
+        if (!held[code]) input.ignored[code] = false;
+        input.held[code] = held[code] && !input.ignored[code];
+    }
+    input.ignoreKeysDown = false;
+}
 
 void SetPolledMouse(bool left, bool right, bool middle) {
-    input.mouse[1] = left;
-    input.mouse[2] = right;
-    input.mouse[3] = middle;
+    const bool down[4] = {false, left, right, middle};
+    for (int button = 1; button <= 3; button++) {
+        if (down[button] && input.ignoreButtonsDown) input.mouseIgnored[button] = true;
+        if (!down[button]) input.mouseIgnored[button] = false;
+        input.mouse[button] = down[button] && !input.mouseIgnored[button];
+    }
+    input.ignoreButtonsDown = false;
 }
+
+void NoteFocusLost() {
+    for (int code = 0; code < KEY_CODE_COUNT; code++) {
+        if (input.held[code]) input.ignored[code] = true;
+        input.seenHeld[code] = false; // nothing held before counts as released after
+    }
+    for (int button = 1; button <= 3; button++) {
+        if (input.mouse[button]) input.mouseIgnored[button] = true;
+    }
+    input.focusLostSincePoll = true;
+}
+
+void NoteFocusGained() {
+    input.ignoreKeysDown = true;
+    input.ignoreButtonsDown = true;
+}
+
+bool WindowFocusLost() { return input.focusLostAtPoll; }
 
 void ResetInput() { input = InputState{}; }
 

@@ -23,3 +23,11 @@ Letterbox FitLetterbox(int outputWidth, int outputHeight, int pictureWidth, int 
     box.wholeFactor = std::max(1, std::min(outputWidth / pictureWidth, outputHeight / pictureHeight));
     return box;
 }
+
+int DisplayHoldingPoint(const DisplayArea* displays, int count, int x, int y) {
+    for (int i = 0; i < count; i++) {
+        const DisplayArea& d = displays[i];
+        if (x >= d.x && y >= d.y && x - d.x < d.width && y - d.y < d.height) return i;
+    }
+    return 0;
+}

@@ -1,7 +1,7 @@
 // Where the game's fixed-size picture goes on an output of any size: the
 // largest rectangle of the picture's aspect that fits, centred, black around
 // it. Both ways of presenting (a GPU texture and the window surface) place the
-// picture by this one rule.
+// picture by this one rule. And which monitor the window opens on.
 #pragma once
 
 struct Letterbox {
@@ -15,3 +15,12 @@ struct Letterbox {
 
 // Empty (all zero) when either size is not positive.
 Letterbox FitLetterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
+
+// A monitor's place on the desktop.
+struct DisplayArea {
+    int x, y, width, height;
+};
+
+// The index of the first display that holds the point (the pointer), else 0:
+// the primary display comes first.
+int DisplayHoldingPoint(const DisplayArea* displays, int count, int x, int y);

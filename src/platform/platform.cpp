@@ -70,6 +70,18 @@ void FlipBuffers(int mode) {
     else if (backend == Backend::Headless) HeadlessFlip();
 }
 
+void ConfinePointer(bool confined) {
+    if (backend == Backend::Sdl) SdlConfinePointer(confined);
+    else if (backend == Backend::Headless) HeadlessConfinePointer(confined);
+}
+
+void SetWindowIcon(SpriteHandle picture) {
+    const Image* icon = SpriteImage(picture);
+    if (icon == nullptr || icon->width <= 0 || icon->height <= 0) return;
+    if (backend == Backend::Sdl) SdlSetWindowIcon(*icon);
+    else if (backend == Backend::Headless) HeadlessSetIcon(*icon);
+}
+
 void ShutdownPlatform() {
     ReleaseAllQuads();
     SetPolledMouse(false, false, false);

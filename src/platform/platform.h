@@ -49,9 +49,18 @@ void ClearBackBuffer(Colour colour);
 void FlipBuffers(int mode);
 // True once the window manager has asked the window to close.
 bool CloseRequested();
+// Keeps the pointer inside the window (while it has the focus), or lets it go.
+void ConfinePointer(bool confined);
+// The window's icon, from a picture (0 leaves it as it is).
+void SetWindowIcon(SpriteHandle picture);
 
 // --- sprites ---
-// path uses backslashes as separators; they are mapped to the system's.
+// Picture paths are relative to the picture root, and use backslashes as
+// separators; they are mapped to the system's.
+// Sets the picture root: the first of the working directory, the folder
+// "assets" beside the program and the installed data directory that holds at
+// least one of these pictures as a file; the working directory when none does.
+void ChoosePictureRoot(const char* const pictures[], int count);
 SpriteHandle LoadSpriteFile(const char* path, int option);
 SpriteHandle CreateBlankSprite(int width, int height);
 void FreeSprite(SpriteHandle sprite);
@@ -107,6 +116,10 @@ bool KeyHeld(int code);
 // True once per release, and only for a key an earlier call saw held.
 bool KeyReleased(int code);
 bool MouseButtonHeld(int button); // 1 left, 2 right
+// True after a PollKeyboard when the window lost the focus or was minimised
+// since the poll before. Keys and buttons down when the focus leaves or
+// returns read as up, and their release is not reported, until let go.
+bool WindowFocusLost();
 
 // --- time, chance and numbers ---
 int32_t TickCount(); // milliseconds since the program started

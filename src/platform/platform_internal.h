@@ -58,7 +58,7 @@ SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option);
 // Maps a game path ("items\\dicker.png") to a file path under the asset root;
 // empty for absolute paths and ".." components.
 std::string ResolveAssetPath(const char* path);
-// Overrides the asset root (tests); "" restores the automatic choice.
+// Overrides the asset root (tests); "" is the working directory.
 void SetAssetRoot(const std::string& root);
 const std::string& AssetRoot();
 
@@ -76,6 +76,10 @@ int SdlScancodeOfKeyCode(int code);
 // The backends hand over the state a poll has read.
 void SetPolledKeys(const bool held[KEY_CODE_COUNT]);
 void SetPolledMouse(bool left, bool right, bool middle);
+// The backends report focus changes as they learn of them. Controls down at
+// either change read as up until they have been let go.
+void NoteFocusLost(); // also for a minimised window
+void NoteFocusGained();
 void ResetInput();
 
 // --- sound (sound.cpp) ---
@@ -99,6 +103,8 @@ void SdlPollKeyboard();
 void SdlPollMouse();
 void SdlShowMessage(const char* caption, const char* text);
 void SdlShutdownDisplay();
+void SdlConfinePointer(bool confined);
+void SdlSetWindowIcon(const Image& icon);
 int32_t SdlTickCount();
 // Headless backend parts (backend_headless.cpp).
 int HeadlessFailingInit();
@@ -109,5 +115,7 @@ void HeadlessRecordMessage(const char* caption, const char* text);
 int32_t HeadlessTickCount();
 void HeadlessRecordSound(SoundHandle sound, float pan, float volume);
 void HeadlessRecordTone(float hz, float volume);
+void HeadlessConfinePointer(bool confined);
+void HeadlessSetIcon(const Image& icon);
 void SetActiveBackend(Backend backend);
 void SetCloseRequested(bool requested);

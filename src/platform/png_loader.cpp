@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/platform_internal.h"
 
@@ -106,16 +107,9 @@ bool RunDecode(DecodeJob* job) {
     return true;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool HoldsAssets(const std::string& root) {
-    for (const char* folder : {"items", "modi", "images", "levels"}) {
-        if (IsDirectory(root + folder)) return true;
-    }
-    return false;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string ExecutableDirectory() {
@@ -127,22 +121,36 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The working directory when it holds the picture folders (the game's own
-// folder); otherwise where an installed game keeps them.
-std::string ChooseAssetRoot() {
-    if (HoldsAssets("")) return "";
-    const std::string exe = ExecutableDirectory();
-    std::string candidates[] = {exe + "assets/", exe + "../share/schlingora/", SCHLINGORA_DATA_DIR "/"};
-    for (const std::string& root : candidates) {
-        if (!exe.empty() || root[0] == '/') {
-            if (HoldsAssets(root)) return root;
-        }
+// A game path ("items\\dicker.png") as a path relative to the picture root;
+// empty for absolute paths and ".." components, which would leave it.
+std::string RelativeGamePath(const char* path) {
+    if (path == nullptr || path[0] == '\0') return "";
+    std::string relative(path);
+    for (char& c : relative) {
+        if (c == '\\') c = '/';
     }
-    return "";
+    if (relative[0] == '/' || (relative.size() > 1 && relative[1] == ':')) return "";
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return "";
+        start = end + 1;
+    }
+    return relative;
 }
 
-bool assetRootChosen = false;
-std::string assetRoot;
+// A folder merely named like a picture folder (an empty images/ in someone's
+// home) is no picture root: only picture files count.
+bool HoldsAnyPicture(const std::string& root, const char* const pictures[], int count) {
+    for (int i = 0; i < count; i++) {
+        const std::string relative = RelativeGamePath(pictures[i]);
+        if (!relative.empty() && IsRegularFile(root + relative)) return true;
+    }
+    return false;
+}
+
+std::string assetRoot; // "" is the working directory
 
 // Reads a whole regular file of at most MAX_PICTURE_FILE_BYTES. Opening
 // without blocking and checking the type first keeps a FIFO or a device in
@@ -205,37 +213,35 @@ SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option) 
 }
 
 std::string ResolveAssetPath(const char* path) {
-    if (path == nullptr || path[0] == '\0') return "";
-    std::string relative(path);
-    for (char& c : relative) {
-        if (c == '\\') c = '/';
-    }
-    if (relative[0] == '/' || (relative.size() > 1 && relative[1] == ':')) return "";
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return "";
-        start = end + 1;
-    }
-    return AssetRoot() + relative;
+    const std::string relative = RelativeGamePath(path);
+    return relative.empty() ? "" : assetRoot + relative;
 }
 
 void SetAssetRoot(const std::string& root) {
-    if (root.empty()) {
-        assetRootChosen = false;
-        return;
-    }
-    assetRoot = root.back() == '/' ? root : root + "/";
-    assetRootChosen = true;
+    assetRoot = root.empty() || root.back() == '/' ? root : root + "/";
 }
 
-const std::string& AssetRoot() {
-    if (!assetRootChosen) {
-        assetRoot = ChooseAssetRoot();
-        assetRootChosen = true;
+const std::string& AssetRoot() { return assetRoot; }
+
+// The working directory first, so a game unpacked anywhere runs from its own
+// folder; then the folder beside the program (a build tree); then the data
+// directory of an installation, found relative to the program (any prefix)
+// or where it was configured to go.
+void ChoosePictureRoot(const char* const pictures[], int count) {
+    const std::string exe = ExecutableDirectory();
+    std::vector<std::string> candidates = {""};
+    if (!exe.empty()) {
+        candidates.push_back(exe + "assets/");
+        candidates.push_back(exe + "../share/schlingora/");
     }
-    return assetRoot;
+    candidates.push_back(SCHLINGORA_DATA_DIR "/");
+    for (const std::string& root : candidates) {
+        if (HoldsAnyPicture(root, pictures, count)) {
+            SetAssetRoot(root);
+            return;
+        }
+    }
+    SetAssetRoot("");
 }
 
 SpriteHandle LoadSpriteFile(const char* path, int option) {

@@ -52,22 +52,50 @@ int ParticipantCount() {
     return n;
 }
 
+// The step of a press, remembered until its control is let go.
+void PressStep(int slot, int which) {
+    HeldPress& h = game.heldPresses[slot];
+    h.colourBefore[which] = game.slots[slot].colour;
+    h.armed[which] = 1;
+    h.lastControl = static_cast<uint8_t>(which);
+    StepColour(slot, which == 0 ? -1 : +1);
+    PlayGameSound(SOUND_LOBBY_BLIP);
+}
+
+// Back to the colour from before the earliest press still held, unless
+// another slot has taken that colour meanwhile.
+void TakeBackHeldPresses() {
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        HeldPress& h = game.heldPresses[s];
+        if (!h.armed[0] && !h.armed[1]) continue;
+        const int earliest = h.armed[0] && h.armed[1] ? 1 - h.lastControl : (h.armed[0] ? 0 : 1);
+        const int before = h.colourBefore[earliest];
+        if (before == 0 || !ColourHeldBySomeone(before)) game.slots[s].colour = static_cast<int8_t>(before);
+        h.armed[0] = h.armed[1] = 0;
+    }
+}
+
 void HandleLobbyInput() {
     if (KeyReleased(KEY_ESCAPE)) game.keepRunning = 0;
+    if (WindowFocusLost()) TakeBackHeldPresses();
 
     for (int s = 0; s < SLOT_COUNT; s++) {
         PlayerSlot& p = game.slots[s];
-        if (ControlUp(s, 0)) p.leftLatch = 0;
+        if (ControlUp(s, 0)) {
+            p.leftLatch = 0;
+            game.heldPresses[s].armed[0] = 0;
+        }
         if (ControlHeld(s, 0) && p.leftLatch == 0) {
             p.leftLatch = 1;
-            StepColour(s, -1);
-            PlayGameSound(SOUND_LOBBY_BLIP);
+            PressStep(s, 0);
         }
-        if (ControlUp(s, 1)) p.rightLatch = 0;
+        if (ControlUp(s, 1)) {
+            p.rightLatch = 0;
+            game.heldPresses[s].armed[1] = 0;
+        }
         if (ControlHeld(s, 1) && p.rightLatch == 0) {
             p.rightLatch = 1;
-            StepColour(s, +1);
-            PlayGameSound(SOUND_LOBBY_BLIP);
+            PressStep(s, 1);
         }
     }
 
@@ -83,8 +111,12 @@ void HandleLobbyInput() {
     // Space is only asked for with somebody to play, so a release while the
     // lobby is empty is not remembered for later.
     if (ParticipantCount() > 0 && KeyReleased(KEY_SPACE)) {
-        for (int s = 0; s < SLOT_COUNT; s++) game.slots[s].points = 0;
+        for (int s = 0; s < SLOT_COUNT; s++) {
+            game.slots[s].points = 0;
+            game.heldPresses[s] = HeldPress{}; // presses of this visit count from now on
+        }
         game.roundPhase = 0;
+        game.pauseWhenRunning = 0;
         game.mainState = MainMatch;
         LoadAssets();
     }

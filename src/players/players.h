@@ -31,6 +31,14 @@ struct PlayerSlot {
     uint8_t justDied;
 };
 
+// A lobby press still held when the window loses the focus is taken back: it
+// was most likely the Alt of Alt+Tab (slot 4's right control), not a join.
+struct HeldPress {
+    int8_t colourBefore[2]; // per control: the colour before its latest step
+    uint8_t armed[2];       // that step's control has stayed down since
+    uint8_t lastControl;    // the control that stepped last
+};
+
 struct RgbColour {
     int32_t red;
     int32_t green;

@@ -50,10 +50,12 @@ void PrestartStep() {
 void RunningFrame() {
     game.explosionInFrame = 0;
     // The pause starts after this frame has run in full.
-    if (KeyReleased(KEY_P)) {
+    const bool pPressed = KeyReleased(KEY_P);
+    if (pPressed || game.pauseWhenRunning) {
         game.pauseStart = Now();
         game.roundPhase = Paused;
         PlayGameSound(SOUND_PAUSE_CLICK);
+        game.pauseWhenRunning = 0;
     }
     SpawnItem();
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
@@ -204,6 +206,9 @@ float JudgeCandidate(int32_t cx, int32_t cy, float toBeat) {
 } // namespace
 
 void MatchStep() {
+    // Nobody plays on while the window is away. A pause already taken is
+    // left alone: the players are back when they press P.
+    if (WindowFocusLost() && game.roundPhase != Paused) game.pauseWhenRunning = 1;
     if (KeyReleased(KEY_ESCAPE)) {
         for (int slot = 0; slot < SLOT_COUNT; slot++) game.slots[slot].colour = 0;
         game.roundPhase = Setup;

@@ -1,5 +1,6 @@
 // Picture loading for a match, and the reset of the two field pictures.
 #include <string>
+#include <vector>
 
 #include "items/items.h"
 #include "modes/modes.h"
@@ -12,6 +13,14 @@ constexpr int FIELD_PICTURE_SIZE = 700;
 constexpr int ITEM_QUAD_SIZE = 48;
 constexpr int MODE_QUAD_WIDTH = 240;
 constexpr int MODE_QUAD_HEIGHT = 100;
+
+constexpr const char* ITEM_FOLDER = "items\\";
+constexpr const char* MODE_FOLDER = "modi\\";
+constexpr const char* IMAGE_FOLDER = "images\\";
+constexpr const char* FLASH_RED_FILE = "flash_red.png";
+constexpr const char* FLASH_YELLOW_FILE = "flash_yellow.png";
+constexpr const char* PAUSE_PICTURE = "images\\pause.png";
+constexpr const char* FLOOR_PICTURE = "levels\\blank\\floor1.png";
 
 // A new load replaces every picture, so the old ones go first: memory stays
 // flat from match to match.
@@ -57,28 +66,44 @@ void LoadAssets() {
 
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
         ItemKind& kind = game.itemKinds[k];
-        LoadQuadPicture("items\\", kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite,
+        LoadQuadPicture(ITEM_FOLDER, kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite,
                         kind.quad);
         ResizeQuad(kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
     }
-    LoadQuadPicture("images\\", "flash_red.png", SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_RED],
+    LoadQuadPicture(IMAGE_FOLDER, FLASH_RED_FILE, SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_RED],
                     game.FlashQuads[FLASH_RED]);
-    LoadQuadPicture("images\\", "flash_yellow.png", SPRITE_QUAD_ALPHA,
+    LoadQuadPicture(IMAGE_FOLDER, FLASH_YELLOW_FILE, SPRITE_QUAD_ALPHA,
                     game.FlashSprites[FLASH_YELLOW], game.FlashQuads[FLASH_YELLOW]);
-    game.FloorPicture = LoadSpriteFile("levels\\blank\\floor1.png", SPRITE_PLAIN);
+    game.FloorPicture = LoadSpriteFile(FLOOR_PICTURE, SPRITE_PLAIN);
     game.FieldPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
     game.CollisionPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
-    game.PausePicture = LoadSpriteFile("images\\pause.png", SPRITE_QUAD);
+    game.PausePicture = LoadSpriteFile(PAUSE_PICTURE, SPRITE_QUAD);
 
     for (int m = 0; m < MODE_COUNT; m++) {
         GameMode& mode = game.gameModes[m];
-        LoadQuadPicture("modi\\", mode.imageFile, SPRITE_QUAD, mode.sprite,
+        LoadQuadPicture(MODE_FOLDER, mode.imageFile, SPRITE_QUAD, mode.sprite,
                         mode.quad);
         ResizeQuad(mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
         mode.weightTotal = 0;
         for (int w = 0; w < MAX_ITEM_WEIGHTS; w++) mode.weightTotal += mode.itemWeights[w];
         mode.weightTotal -= 1;
     }
+}
+
+void ChoosePictureFolder() {
+    std::vector<std::string> paths;
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        if (game.itemKinds[k].imageFile) paths.push_back(std::string(ITEM_FOLDER) + game.itemKinds[k].imageFile);
+    }
+    for (int m = 0; m < MODE_COUNT; m++) {
+        if (game.gameModes[m].imageFile) paths.push_back(std::string(MODE_FOLDER) + game.gameModes[m].imageFile);
+    }
+    for (const char* file : {FLASH_RED_FILE, FLASH_YELLOW_FILE}) paths.push_back(std::string(IMAGE_FOLDER) + file);
+    paths.push_back(PAUSE_PICTURE);
+    paths.push_back(FLOOR_PICTURE);
+    std::vector<const char*> names;
+    for (const std::string& path : paths) names.push_back(path.c_str());
+    ChoosePictureRoot(names.data(), static_cast<int>(names.size()));
 }
 
 void ResetField() {

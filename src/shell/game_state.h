@@ -44,6 +44,7 @@ struct GameState {
     SpriteHandle FlashSprites[FLASH_SLOTS];
     QuadHandle FlashQuads[FLASH_SLOTS];
     PlayerSlot slots[SLOT_COUNT];
+    HeldPress heldPresses[SLOT_COUNT];
     CurveState curves[SLOT_COUNT];
     PlayerSlot RankedSlots[SLOT_COUNT];
     RgbColour ColourTable[COLOUR_COUNT];
@@ -70,6 +71,9 @@ struct GameState {
     int32_t participantCount;
     int32_t topScore;
     int32_t explosionInFrame;
+    // The window lost the focus during the match: the round pauses as soon as
+    // it runs, exactly as P would pause it.
+    uint8_t pauseWhenRunning;
 
     // Items and effects.
     int32_t nextItemTick;

@@ -78,6 +78,7 @@ int StartGame() {
     game.NoticeFont = LoadFontFace("Tahoma", 14);
 
     CreateTablesAndLists();
+    ChoosePictureFolder();
 
     if (OpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, 32, "Schlingora") == 0) {
         std::fprintf(stderr, "Schlingora: the %dx%d display could not be opened.\n", SCREEN_WIDTH,
@@ -85,6 +86,10 @@ int StartGame() {
         ShutdownPlatform();
         return 1;
     }
+
+    const SpriteHandle icon = LoadSpriteFile("icon.png", SPRITE_QUAD_ALPHA);
+    SetWindowIcon(icon);
+    FreeSprite(icon);
 
     LoadAssets();
     // Sound is a nicety: without a device the game plays silent.
@@ -104,6 +109,8 @@ bool RunLoopPass() {
     RunScreenStep();
     UpdateWallTone(game.mainState == MainMatch && game.roundPhase == Running && CurrentMode().closingWalls != 0,
                    WallWidth());
+    // The mouse player's clicks must not land on another monitor mid-match.
+    ConfinePointer(game.mainState == MainMatch);
 
     // Read after the step: the pause picture stays clean of the label.
     bool paused = game.mainState == MainMatch && game.roundPhase == Paused;

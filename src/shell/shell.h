@@ -18,5 +18,7 @@ void DrawBuildLabel();
 // after it are not attempted. True when all of them succeeded.
 bool InitInOrder(int (*const inits[])(), int count);
 
+// The picture root: a folder that holds the game's pictures (tables built).
+void ChoosePictureFolder();
 void LoadAssets();
 void ResetField();

@@ -35,3 +35,18 @@ TEST(Letterbox, NothingToFitGivesAnEmptyBox) {
         EXPECT_EQ(got.height, 0);
     }
 }
+
+TEST(Letterbox, TheMonitorHoldingThePointerElseThePrimary) {
+    const DisplayArea displays[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {-1024, 200, 1024, 768}};
+    struct Case {
+        int x, y, want;
+    };
+    const Case cases[] = {
+        {100, 100, 0},   {1919, 1079, 0}, {1920, 0, 1},  {3199, 1023, 1}, {3200, 10, 0},
+        {2000, 1050, 0}, {-1, 200, 2},    {-1024, 967, 2}, {-1024, 968, 0}, {-5000, -5000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayHoldingPoint(displays, 3, c.x, c.y), c.want) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(DisplayHoldingPoint(displays, 0, 10, 10), 0);
+}

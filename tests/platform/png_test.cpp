@@ -237,28 +237,3 @@ TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
     SetAssetRoot("");
     std::filesystem::remove_all(root);
 }
-
-TEST(AssetRoot, TheWorkingDirectoryFirstThenBesideTheProgram) {
-    namespace fs = std::filesystem;
-    const fs::path before = fs::current_path();
-    const fs::path work = fs::temp_directory_path() / ("schlingora-root-" + std::to_string(::getpid()));
-    fs::create_directories(work / "game" / "modi");
-    fs::create_directories(work / "elsewhere");
-    const fs::path besideProgram = fs::read_symlink("/proc/self/exe").parent_path() / "assets";
-    const bool madeBeside = !fs::exists(besideProgram);
-
-    fs::current_path(work / "game");
-    SetAssetRoot("");
-    EXPECT_EQ(AssetRoot(), ""); // the game's own folder
-
-    if (madeBeside) {
-        fs::create_directories(besideProgram / "levels");
-        fs::current_path(work / "elsewhere");
-        SetAssetRoot("");
-        EXPECT_EQ(fs::path(AssetRoot()), besideProgram / "");
-        fs::remove_all(besideProgram);
-    }
-    fs::current_path(before);
-    SetAssetRoot("");
-    fs::remove_all(work);
-}

@@ -87,6 +87,67 @@ TEST(LobbyColours, HoldingDoesNotRepeat) {
     EXPECT_EQ(game.slots[9].leftLatch, 1);
 }
 
+// Alt+Tab: slot 4's right control is left Alt, seen held before the Tab
+// takes the focus away. A press still held when the focus leaves is taken
+// back; one let go before stays; the Alt of the way back steps nothing.
+TEST(LobbyColours, APressStillHeldWhenTheFocusLeavesIsTakenBack) {
+    StartTestGame();
+    SetColours({13, 5, 6});
+    HoldControl(0, 0, true); // slot 0: 13 to 12, let go before the loss
+    RunPasses(1);
+    HoldControl(0, 0, false);
+    HoldControl(4, 1, true);
+    RunPasses(1);
+    HoldControl(1, 1, true); // slot 1 holds on: 5 to 7, past slot 2's 6
+    RunPasses(1);
+    HoldControl(1, 0, true); // and presses left too: 7 to 5
+    RunPasses(1);
+    ASSERT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 1}));
+    HeadlessSetFocus(false);
+    RunPasses(1);
+    EXPECT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 0})) << "back to before the earliest held press";
+    RunPasses(3);
+    HeadlessSetFocus(true);
+    RunPasses(3); // still held after the return: nothing
+    EXPECT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 0}));
+    HeadlessReleaseAll();
+    RunPasses(1);
+    EXPECT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 0}));
+    HoldControl(4, 1, true); // a fresh press joins as always
+    RunPasses(1);
+    EXPECT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 1}));
+
+    // A colour another slot took meanwhile is not given back twice.
+    HeadlessReleaseAll();
+    RunPasses(1);
+    HoldControl(4, 1, true); // 1 to 2
+    RunPasses(1);
+    HoldControl(5, 1, true); // slot 5 takes the free 1
+    RunPasses(1);
+    HoldControl(5, 1, false);
+    RunPasses(1);
+    ASSERT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 2, 1}));
+    HeadlessSetFocus(false);
+    RunPasses(1);
+    EXPECT_EQ(CurrentColours(), (Colours{12, 5, 6, 0, 2, 1}));
+
+    // Presses of an earlier lobby visit are not taken back in the next.
+    HeadlessSetFocus(true);
+    HeadlessReleaseAll();
+    RunPasses(1);
+    HoldControl(4, 1, true); // 2 to 3, held into the match
+    RunPasses(1);
+    TapKey(KEY_SPACE);
+    ASSERT_EQ(game.mainState, MainMatch);
+    TapKey(KEY_ESCAPE);
+    ASSERT_EQ(game.mainState, MainLobby);
+    HoldControl(4, 1, false);
+    JoinSlot(4, 7);
+    HeadlessSetFocus(false);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[4].colour, 7);
+}
+
 TEST(LobbyModes, F1AndF2TurnTheCarousel) {
     StartTestGame();
     TapKey(KEY_F1);

@@ -202,6 +202,87 @@ TEST(Phases, EscapeLeavesForTheLobbyFromEveryPhase) {
     }
 }
 
+int32_t PointsOf(int players) {
+    int32_t sum = 0;
+    for (int s = 0; s < players; s++) sum = sum * 100 + game.slots[s].points;
+    return sum;
+}
+
+// The window goes away (minimised, Alt+Tab): a running round pauses exactly as
+// P pauses it; the other phases keep their course and the pause follows once
+// the round runs; a pause already taken stays the players' own.
+TEST(Phases, LosingTheFocusPausesTheRoundOnceItRuns) {
+    for (uint8_t phase : {Running, Prestart, RoundOver, Resuming}) {
+        ReachPhase(phase);
+        const int32_t points = PointsOf(2);
+        HeadlessSetFocus(false);
+        if (phase == Running) {
+            const float x = game.curves[1].x;
+            const int32_t tick = NextPassTick();
+            RunPasses(1);
+            EXPECT_EQ(game.roundPhase, Paused);
+            EXPECT_EQ(game.pauseStart, tick);
+            EXPECT_NE(game.curves[1].x, x) << "the frame still ran in full";
+        } else {
+            RunPasses(1);
+            EXPECT_EQ(game.roundPhase, phase) << "phase " << int(phase) << " keeps its course";
+            // The first running frame takes the pause.
+            for (int passes = 0; game.roundPhase != Paused && passes < 400; passes++) {
+                const uint8_t before = game.roundPhase;
+                RunPasses(1);
+                if (before == Running) {
+                    EXPECT_EQ(game.roundPhase, Paused) << "phase " << int(phase);
+                }
+            }
+            EXPECT_EQ(game.roundPhase, Paused) << "phase " << int(phase);
+        }
+        const float x = game.curves[1].x;
+        RunPasses(300); // nearly five seconds away
+        HeadlessSetFocus(true);
+        RunPasses(1);
+        EXPECT_EQ(game.roundPhase, Paused) << "phase " << int(phase) << ": the pause shows on return";
+        EXPECT_EQ(game.curves[1].x, x);
+        EXPECT_EQ(PointsOf(2), points) << "phase " << int(phase);
+        EXPECT_EQ(HeadlessLastFramePixel(512, 384), PicturePixel(game.PausePicture, 512, 384));
+        TapKey(KEY_P);
+        EXPECT_EQ(game.roundPhase, Resuming) << "P resumes as usual";
+        ASSERT_TRUE(RunUntilPhase(Running));
+        for (int i = 0; i < 20 && game.roundPhase == Running; i++) RunPasses(1);
+        EXPECT_NE(game.roundPhase, Paused) << "phase " << int(phase) << ": the round runs on";
+    }
+
+    // Paused already: P resumes, and the round runs on without a second pause.
+    ReachPhase(Paused);
+    HeadlessSetFocus(false);
+    RunPasses(5);
+    HeadlessSetFocus(true);
+    RunPasses(1);
+    TapKey(KEY_P);
+    ASSERT_EQ(game.roundPhase, Resuming);
+    ASSERT_TRUE(RunUntilPhase(Running));
+    RunPasses(20);
+    EXPECT_NE(game.roundPhase, Paused);
+
+    // Away in the lobby, or away and then back to the lobby with Escape: the
+    // next match runs unpaused.
+    for (const bool escaped : {false, true}) {
+        if (escaped) ReachPhase(Prestart);
+        else StartTestGame();
+        HeadlessSetFocus(false);
+        RunPasses(2);
+        HeadlessSetFocus(true);
+        RunPasses(1);
+        if (escaped) TapKey(KEY_ESCAPE);
+        ASSERT_EQ(game.mainState, MainLobby);
+        JoinSlot(0, 2);
+        JoinSlot(1, 3);
+        TapKey(KEY_SPACE);
+        ASSERT_TRUE(RunUntilPhase(Running));
+        RunPasses(5);
+        EXPECT_EQ(game.roundPhase, Running) << (escaped ? "after Escape" : "away in the lobby");
+    }
+}
+
 // Plays one round to its end with the points set beforehand: the curves die
 // in the given order, the last one in the list surviving.
 void PlayRound(const std::vector<int>& deathOrder) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/platform_internal.h"
 #include "support/test_game.h"
 
 namespace {
@@ -203,6 +205,63 @@ TEST_F(MissingPicture, FloorKeepsTheFieldsBlackAtReset) {
     ResetField();
     EXPECT_EQ(FieldPixel(game.FieldPicture, 350, 350), 0u);
     ExpectTotals();
+}
+
+// Where the pictures come from, for a game started from folders a user might
+// start it from. The folder beside the test program stands in for the one
+// beside the game (no other test makes it).
+TEST(PictureRoot, TheWorkingDirectoryOnlyWhenItHoldsPicturesElseBesideTheProgram) {
+    const fs::path assets = fs::current_path();
+    const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "assets";
+    if (fs::exists(beside)) GTEST_SKIP() << beside << " exists already";
+    fs::copy(assets, beside, fs::copy_options::recursive);
+    const fs::path work = fs::temp_directory_path() / ("schlingora-root-" + std::to_string(::getpid()));
+
+    struct Case {
+        const char* name;
+        std::vector<const char*> folders; // made empty in the working directory
+        std::vector<const char*> files;   // copied from the game's pictures
+        bool fromWorkingDirectory;
+    };
+    const Case cases[] = {
+        {"nothing at all", {}, {}, false},
+        {"an empty images folder", {"images"}, {}, false},
+        {"all four folders, empty", {"items", "modi", "images", "levels/blank"}, {}, false},
+        {"a folder named like the pause picture", {"images/pause.png"}, {}, false},
+        {"only the floor picture", {}, {"levels/blank/floor1.png"}, true},
+        {"only one mode card", {}, {"modi/ayce.png"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const char* folder : c.folders) fs::create_directories(work / folder);
+        for (const char* file : c.files) {
+            fs::create_directories((work / file).parent_path());
+            fs::copy_file(assets / file, work / file);
+        }
+        fs::current_path(work);
+        StartTestGame();
+        fs::current_path(assets);
+        if (c.fromWorkingDirectory) {
+            EXPECT_EQ(AssetRoot(), "");
+            // What the folder lacks stays missing: nothing is mixed in from elsewhere.
+            EXPECT_EQ(game.PausePicture, 0);
+            EXPECT_EQ(game.gameModes[0].quad, 0);
+        } else {
+            EXPECT_EQ(fs::path(AssetRoot()), beside / "");
+            EXPECT_EQ(SpriteWidth(game.PausePicture), 1024);
+            EXPECT_NE(game.FloorPicture, 0);
+            for (int m = 0; m < MODE_COUNT; m++) EXPECT_NE(game.gameModes[m].quad, 0) << "mode " << m;
+            for (int k = 0; k < ITEM_KIND_COUNT; k++) EXPECT_NE(game.itemKinds[k].quad, 0) << "item " << k;
+        }
+    }
+    // The game's own folder is its picture root.
+    StartTestGame();
+    EXPECT_EQ(AssetRoot(), "");
+    EXPECT_EQ(SpriteWidth(game.PausePicture), 1024);
+    fs::remove_all(work);
+    fs::remove_all(beside);
 }
 
 } // namespace

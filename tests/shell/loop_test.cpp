@@ -79,6 +79,23 @@ TEST(MainLoop, DispatchesOnMainState) {
     EXPECT_GT(LabelPixels(), 0);
 }
 
+TEST(MainLoop, TheWindowHasTheIconAndHoldsThePointerOnlyDuringAMatch) {
+    StartTestGame();
+    EXPECT_EQ(HeadlessIconWidth(), 256);
+    EXPECT_EQ(HeadlessIconHeight(), 256);
+    RunPasses(1);
+    EXPECT_FALSE(HeadlessPointerConfined()) << "lobby";
+    JoinSlot(0, 2);
+    TapKey(KEY_SPACE);
+    EXPECT_TRUE(HeadlessPointerConfined()) << "match";
+    TapKey(KEY_P);
+    ASSERT_TRUE(game.roundPhase == Paused || game.roundPhase == Prestart);
+    EXPECT_TRUE(HeadlessPointerConfined()) << "paused";
+    TapKey(KEY_ESCAPE);
+    ASSERT_EQ(game.mainState, MainLobby);
+    EXPECT_FALSE(HeadlessPointerConfined()) << "back in the lobby";
+}
+
 TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
     StartTestGame();
     JoinSlot(0, 2);
