@@ -26,12 +26,15 @@ constexpr int BLAST_OFFSETS[BLAST_COPIES][2] = {
     {FIELD_PIXELS, 0}, {0, -FIELD_PIXELS},          {0, FIELD_PIXELS},
 };
 
-void DrawBlast(SpriteHandle picture, float cx, float cy, int32_t radius, Colour colour) {
+// Draws those of the nine discs that `drawn` marks.
+void DrawBlast(SpriteHandle picture, float cx, float cy, int32_t radius, Colour colour,
+               const bool drawn[BLAST_COPIES]) {
     // A picture that cannot be opened just misses the blast.
     if (!BeginDrawing(CanvasOfSprite(picture))) return;
-    for (const auto& offset : BLAST_OFFSETS) {
-        DrawDisc(RoundEven(cx + static_cast<float>(offset[0])), RoundEven(cy + static_cast<float>(offset[1])),
-                 radius, colour);
+    for (int k = 0; k < BLAST_COPIES; k++) {
+        if (!drawn[k]) continue;
+        DrawDisc(RoundEven(cx + static_cast<float>(BLAST_OFFSETS[k][0])),
+                 RoundEven(cy + static_cast<float>(BLAST_OFFSETS[k][1])), radius, colour);
     }
     EndDrawing();
 }
@@ -119,7 +122,25 @@ void Explode(int picker) {
     float cy = c.y - std::sin(angle) * d;
     int32_t radius = RoundEven(r * f);
     Colour colour = ShadeSlotColour(picker, 1.0f);
-    DrawBlast(game.FieldPicture, cx, cy, radius, colour);
-    DrawBlast(game.CollisionPicture, cx, cy, radius, colour);
+    // A large blast wraps round the field: a copy (any disc but the first)
+    // that comes nearer the head than d has reached the picker's way ahead,
+    // often its head itself. For
+    // the picker's collision test such a copy is its own fresh trail, an
+    // obstacle to everyone else all the same.
+    bool everyDisc[BLAST_COPIES];
+    bool onPickersWay[BLAST_COPIES];
+    bool elsewhere[BLAST_COPIES];
+    for (int k = 0; k < BLAST_COPIES; k++) {
+        const float ox = cx + static_cast<float>(BLAST_OFFSETS[k][0]) - c.x;
+        const float oy = cy + static_cast<float>(BLAST_OFFSETS[k][1]) - c.y;
+        everyDisc[k] = true;
+        onPickersWay[k] = k > 0 && std::sqrt(ox * ox + oy * oy) < static_cast<float>(radius) + d;
+        elsewhere[k] = !onPickersWay[k];
+    }
+    DrawBlast(game.FieldPicture, cx, cy, radius, colour, everyDisc);
+    // Full colour last: where the discs overlap, the blast stays an obstacle
+    // to the picker should it turn back.
+    DrawBlast(game.CollisionPicture, cx, cy, radius, ShadeSlotColour(picker, 0.5f), onPickersWay);
+    DrawBlast(game.CollisionPicture, cx, cy, radius, colour, elsewhere);
     game.explosionInFrame = 1;
 }
