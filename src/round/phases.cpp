@@ -215,7 +215,7 @@ class PlaceSearch {
 public:
     // When the field picture cannot be opened, only the heads count.
     void Build() {
-        const int32_t size = static_cast<int32_t>(FIELD_SIZE);
+        const int32_t size = PIXELS;
         built_ = true;
         clearance_.assign(static_cast<size_t>(size * size), CAP);
         if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) return;
@@ -241,7 +241,7 @@ public:
     bool Find(int32_t& outX, int32_t& outY) {
         if (!built_) Build();
         const int32_t from = PLACEMENT_CLEARANCE;
-        const int32_t span = static_cast<int32_t>(FIELD_SIZE) - 2 * PLACEMENT_CLEARANCE;
+        const int32_t span = PIXELS - 2 * PLACEMENT_CLEARANCE;
         const int32_t count = span * span;
         const int32_t start = RandomUpTo(count - 1);
         for (int32_t k = 0; k < count; k++) {
@@ -258,9 +258,10 @@ public:
     }
 
 private:
+    static constexpr int32_t PIXELS = 700;
     static constexpr int32_t CAP = PLACEMENT_CLEARANCE + 1;
 
-    uint8_t& At(int32_t x, int32_t y) { return clearance_[static_cast<size_t>(y * FIELD_SIZE + x)]; }
+    uint8_t& At(int32_t x, int32_t y) { return clearance_[static_cast<size_t>(y * PIXELS + x)]; }
 
     // No non-black pixel within 50 px; the nearest column first, as that
     // rejects most positions at once.

@@ -39,15 +39,18 @@ void PickExplosion(float x, float y, float heading, float thickness) {
     ASSERT_TRUE(game.fieldItems.empty()) << "the explosion was not picked up";
 }
 
+// A picker about to take an "Explosion": mode, its thickness, heading and place.
+struct BlastCase {
+    int mode;
+    float thickness;
+    float heading;
+    float x, y;
+};
+
 // Large blasts wrap round the field onto the picker's way ahead; it must
 // survive its blast and the next half second straight on, in every mode.
 TEST(ExplosionFairPlay, ThePickerNeverDiesOfItsOwnBlast) {
-    struct Case {
-        int mode;
-        float thickness;
-        float heading;
-        float x, y;
-    } cases[] = {
+    const BlastCase cases[] = {
         {2, 11.0f, 0.0f, 350, 350},   // the copy on the right covers the head
         {0, 35.0f, 0.0f, 350, 350},   // the copy ends inside the probes' reach
         {2, 10.0f, 0.0f, 350, 350},   // the copy ends 37 px ahead
@@ -60,7 +63,7 @@ TEST(ExplosionFairPlay, ThePickerNeverDiesOfItsOwnBlast) {
         {0, 3.0f, 0.0f, 350, 350},    // the ordinary blast, far from every copy
         {3, 3.0f, 30.0f, 600, 100},
     };
-    for (const Case& tc : cases) {
+    for (const BlastCase& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness << " heading "
                                         << tc.heading << " at " << tc.x << "," << tc.y);
         QuietMatch(tc.mode, {0, 3});
@@ -70,6 +73,29 @@ TEST(ExplosionFairPlay, ThePickerNeverDiesOfItsOwnBlast) {
         EXPECT_EQ(game.slots[0].alive, 1) << "killed by its own blast as it went off";
         RunPasses(30);
         EXPECT_EQ(game.slots[0].alive, 1) << "killed by its own blast straight on";
+    }
+}
+
+// Behind the picker the blast stays in full colour, also where a wrapped copy
+// lies over it: turning back into it still kills.
+TEST(ExplosionFairPlay, BehindThePickerTheBlastStaysDeadlyToIt) {
+    const BlastCase cases[] = {
+        {2, 40.0f, 90.0f, 200, 200}, // every copy overlaps the disc
+        {2, 11.0f, 0.0f, 350, 350},
+        {0, 3.0f, 0.0f, 350, 350},
+    };
+    for (const BlastCase& tc : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness);
+        StartEffectsGame(tc.mode);
+        PlaceCurve(0, tc.x, tc.y, tc.heading);
+        game.curves[0].thickness = tc.thickness;
+        game.itemKinds[EXPLOSION].effect(0);
+        const float f = tc.mode == 2 ? 2.5f : 1.0f;
+        const float behind = tc.thickness * f + 4.0f;
+        const float angle = tc.heading * DEG_TO_RAD;
+        EXPECT_EQ(PicturePixel(game.CollisionPicture, RoundEven(tc.x - std::cos(angle) * behind),
+                               RoundEven(tc.y - std::sin(angle) * behind)),
+                  ShadeSlotColour(0, 1.0f));
     }
 }
 

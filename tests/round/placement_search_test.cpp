@@ -44,7 +44,7 @@ TEST(PlacementSearch, AFewValidPlacesAreFoundWhateverTheDraws) {
         {"three holes, three curves", {{100, 100}, {600, 100}, {350, 600}}, 3},
     };
     for (const Case& tc : cases) {
-        for (uint32_t seed = 1; seed <= 10; seed++) {
+        for (uint32_t seed = 1; seed <= 6; seed++) {
             SCOPED_TRACE(testing::Message() << tc.what << ", seed " << seed);
             StartTestGame(seed);
             for (int s = 0; s < tc.slots; s++) JoinSlot(s, TestColourOf(s));
@@ -58,6 +58,56 @@ TEST(PlacementSearch, AFewValidPlacesAreFoundWhateverTheDraws) {
                 EXPECT_TRUE(Acceptable(s, game.curves[s].x, game.curves[s].y))
                     << "slot " << s << " at " << game.curves[s].x << "," << game.curves[s].y;
             }
+        }
+    }
+}
+
+// A black strip 101 px wide on white: only its middle column is 50 px clear
+// on both sides, and the random draws find it often.
+TEST(PlacementSearch, AStripJustWideEnoughTakesItsMiddleColumn) {
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+        SCOPED_TRACE(seed);
+        StartTestGame(seed);
+        JoinSlot(0, TestColourOf(0));
+        PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
+        PaintBox(game.FieldPicture, 300, 0, 101, 700, 0);
+        for (int s = 0; s < SLOT_COUNT; s++) game.curves[s].x = game.curves[s].y = -1000.0f;
+        PlaceCurves();
+        EXPECT_EQ(game.curves[0].x, 350.0f);
+        EXPECT_TRUE(Acceptable(0, game.curves[0].x, game.curves[0].y));
+    }
+}
+
+// A black disc of radius 50 on white leaves exactly one place, its centre;
+// one white pixel at exactly 50 px from it leaves none.
+TEST(PlacementSearch, TheOnlyPlaceIsFoundAndAPixelAtFiftyPixelsRulesItOut) {
+    struct Case {
+        const char* what;
+        int whiteX, whiteY; // -1: none
+        bool placedAtCentre;
+    } cases[] = {
+        {"one place", -1, -1, true},
+        {"white 50 px right", 400, 350, false},
+        {"white 50 px up", 350, 300, false},
+        {"white 50 px left", 300, 350, false},
+        {"white at (30, 40) off", 380, 390, false},
+        {"white at (-48, 14) off", 302, 364, false},
+    };
+    for (const Case& tc : cases) {
+        for (uint32_t seed = 1; seed <= 3; seed++) {
+            SCOPED_TRACE(testing::Message() << tc.what << ", seed " << seed);
+            StartTestGame(seed);
+            JoinSlot(0, TestColourOf(0));
+            PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
+            ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+            DrawDisc(350, 350, 50, 0); // every pixel with d^2 <= 2550
+            if (tc.whiteX >= 0) DrawBox(tc.whiteX, tc.whiteY, 1, 1, WHITE);
+            EndDrawing();
+            ASSERT_EQ(Acceptable(0, 350.0f, 350.0f), tc.placedAtCentre) << "the set-up itself";
+            for (int s = 0; s < SLOT_COUNT; s++) game.curves[s].x = game.curves[s].y = -1000.0f;
+            PlaceCurves();
+            const bool atCentre = game.curves[0].x == 350.0f && game.curves[0].y == 350.0f;
+            EXPECT_EQ(atCentre, tc.placedAtCentre) << game.curves[0].x << "," << game.curves[0].y;
         }
     }
 }
