@@ -152,6 +152,19 @@ void BM_FrameExtremeStall(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameExtremeStall)->Unit(benchmark::kMillisecond);
 
+// The pass that sets a round up: the field reset to the shipped floor, ten
+// start positions found, the first pre-start frame drawn. Pass after pass,
+// each with new random draws.
+void BM_FrameRoundSetup(benchmark::State& state) {
+    StartRunningMatch(0, SLOT_COUNT);
+    for (auto _ : state) {
+        game.roundPhase = Setup;
+        RunLoopPass();
+    }
+    ShutdownGame();
+}
+BENCHMARK(BM_FrameRoundSetup)->Unit(benchmark::kMicrosecond);
+
 // From the start of the game to its first presented frame, pictures, fonts
 // and tables included.
 void BM_StartUp(benchmark::State& state) {

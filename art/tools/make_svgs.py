@@ -174,7 +174,7 @@ MODES = [
     ("normal", "Normal", 32, "#3ccf5e", ["Alle Items,", "normale Stärke"]),
     ("classic", "Klassisch", 32, "#9fb3c8", ["Keine Items –", "nur Kurven und Lücken"]),
     ("x2.5", "Mal 2,5", 32, "#ff8a2a", ["Jedes Item wirkt", "2,5-mal so stark"]),
-    ("ayce", "Alles was geht", 28, "#ffd23a", ["Mehrmals pro Sekunde Dicker", "und Putzkolonne, keine Lücken"]),
+    ("ayce", "Alles, was geht", 28, "#ffd23a", ["Mehrmals pro Sekunde Dicker", "und Putzkolonne, keine Lücken"]),
     ("psychiatrie", "Psychiatrie", 32, "#e05cff", ["Die Wände rücken näher,", "viel Putzkolonne"]),
 ]
 

@@ -1,12 +1,16 @@
 // The three kinds that act on the field itself: cleaning it, handing the curves
 // round among the players, and the blast behind the picker.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "items/items.h"
 #include "modes/modes.h"
 #include "players/players.h"
 #include "presentation/presentation.h"
 #include "round/curve.h"
+#include "round/trail.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 
@@ -26,12 +30,15 @@ constexpr int BLAST_OFFSETS[BLAST_COPIES][2] = {
     {FIELD_PIXELS, 0}, {0, -FIELD_PIXELS},          {0, FIELD_PIXELS},
 };
 
-void DrawBlast(SpriteHandle picture, float cx, float cy, int32_t radius, Colour colour) {
+// Draws those of the nine discs that `drawn` marks.
+void DrawBlast(SpriteHandle picture, float cx, float cy, int32_t radius, Colour colour,
+               const bool drawn[BLAST_COPIES]) {
     // A picture that cannot be opened just misses the blast.
     if (!BeginDrawing(CanvasOfSprite(picture))) return;
-    for (const auto& offset : BLAST_OFFSETS) {
-        DrawDisc(RoundEven(cx + static_cast<float>(offset[0])), RoundEven(cy + static_cast<float>(offset[1])),
-                 radius, colour);
+    for (int k = 0; k < BLAST_COPIES; k++) {
+        if (!drawn[k]) continue;
+        DrawDisc(RoundEven(cx + static_cast<float>(BLAST_OFFSETS[k][0])),
+                 RoundEven(cy + static_cast<float>(BLAST_OFFSETS[k][1])), radius, colour);
     }
     EndDrawing();
 }
@@ -53,6 +60,106 @@ void DrawFreshPaths() {
             DrawDisc(RoundEven(p.x), RoundEven(p.y), radius, fresh);
         }
     }
+    EndDrawing();
+}
+
+struct Span {
+    int32_t from;
+    int32_t to;
+};
+
+// Half the width of DrawDisc's disc of radius r in the row dy from its centre:
+// the largest h with h^2 + dy^2 <= r^2 + r.
+int32_t DiscHalfWidth(int32_t r, int32_t dy) {
+    const int64_t reach = int64_t(r) * r + r - int64_t(dy) * dy;
+    int64_t h = static_cast<int64_t>(std::sqrt(static_cast<double>(reach)));
+    while (h * h > reach) h--;
+    while ((h + 1) * (h + 1) <= reach) h++;
+    return static_cast<int32_t>(h);
+}
+
+// Adds [from, to] to a row's sorted, disjoint spans, merging what it touches.
+void AddSpan(std::vector<Span>& spans, Span add) {
+    size_t i = 0;
+    while (i < spans.size() && spans[i].to + 1 < add.from) i++;
+    if (i == spans.size() || add.to + 1 < spans[i].from) {
+        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i), add);
+        return;
+    }
+    // Mostly the new span only widens one it touches.
+    Span& merged = spans[i];
+    merged.from = std::min(merged.from, add.from);
+    merged.to = std::max(merged.to, add.to);
+    size_t j = i + 1;
+    while (j < spans.size() && spans[j].from <= merged.to + 1) {
+        merged.to = std::max(merged.to, spans[j].to);
+        j++;
+    }
+    spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(i + 1), spans.begin() + static_cast<std::ptrdiff_t>(j));
+}
+
+// The fresh trail a curve has just laid goes with the curve: where its discs
+// still show the previous owner's fresh colour, they take the new owner's, so
+// the new owner is not killed by the trail beside its own head. Every other
+// colour under those discs stays as it is.
+void HandOverFreshTrails(const int heirOf[SLOT_COUNT]) {
+    if (!BeginDrawing(CanvasOfSprite(game.CollisionPicture))) return;
+    struct Run {
+        int32_t y, from, to;
+        Colour colour;
+    };
+    // Read everything first: a curve's trail may cross one that is also changing hands.
+    std::vector<Run> runs;
+    std::vector<std::vector<Span>> rows(FIELD_PIXELS);
+    // Most dots share a radius: their half widths are worked out once.
+    std::vector<int32_t> halfWidths;
+    int32_t tableRadius = -1;
+    for (int owner = 0; owner < SLOT_COUNT; owner++) {
+        const int heir = heirOf[owner];
+        if (heir < 0 || heir == owner) continue;
+        for (std::vector<Span>& row : rows) row.clear();
+        const TrailDot* previous = nullptr;
+        for (const TrailDot& dot : game.trailDots) {
+            if (dot.owner != owner) continue;
+            // Neighbouring sub-steps often round to the same disc.
+            if (previous != nullptr && previous->x == dot.x && previous->y == dot.y &&
+                previous->radius == dot.radius) {
+                continue;
+            }
+            previous = &dot;
+            if (dot.radius != tableRadius) {
+                tableRadius = dot.radius;
+                halfWidths.resize(static_cast<size_t>(dot.radius) + 1);
+                for (int32_t dy = 0; dy <= dot.radius; dy++) {
+                    halfWidths[static_cast<size_t>(dy)] = DiscHalfWidth(dot.radius, dy);
+                }
+            }
+            const int32_t rowFrom = std::max(-dot.radius, -dot.y);
+            const int32_t rowTo = std::min(dot.radius, FIELD_PIXELS - 1 - dot.y);
+            for (int32_t dy = rowFrom; dy <= rowTo; dy++) {
+                const int32_t y = dot.y + dy;
+                const int32_t half = halfWidths[static_cast<size_t>(std::abs(dy))];
+                const Span span{std::max(dot.x - half, 0), std::min(dot.x + half, FIELD_PIXELS - 1)};
+                if (span.from <= span.to) AddSpan(rows[static_cast<size_t>(y)], span);
+            }
+        }
+        const Colour was = ShadeSlotColour(owner, 0.5f);
+        const Colour becomes = ShadeSlotColour(heir, 0.5f);
+        for (int32_t y = 0; y < FIELD_PIXELS; y++) {
+            for (const Span& span : rows[static_cast<size_t>(y)]) {
+                for (int32_t x = span.from; x <= span.to; x++) {
+                    if (ReadPixel(x, y) != was) continue;
+                    if (!runs.empty() && runs.back().y == y && runs.back().to == x - 1 &&
+                        runs.back().colour == becomes) {
+                        runs.back().to = x;
+                    } else {
+                        runs.push_back(Run{y, x, x, becomes});
+                    }
+                }
+            }
+        }
+    }
+    for (const Run& run : runs) DrawBox(run.from, run.y, run.to - run.from + 1, 1, run.colour);
     EndDrawing();
 }
 
@@ -92,13 +199,19 @@ void RotateLivingCurves(int32_t shift) {
 }
 
 void SwapPositions(int /*picker*/) {
+    int living[SLOT_COUNT];
     int32_t n = 0;
     for (int i = 0; i < SLOT_COUNT; i++) {
-        if (IsLiving(i)) n++;
+        if (IsLiving(i)) living[n++] = i;
     }
     // With one living curve the draw is RandomUpTo(-1) = 0, so the shift is 1
     // and the curve is handed to itself.
     int32_t shift = 1 + RandomUpTo(n - 2);
+    // The curve of slot living[(c + shift) mod n] goes to slot living[c].
+    int heirOf[SLOT_COUNT];
+    for (int& heir : heirOf) heir = -1;
+    for (int32_t c = 0; c < n; c++) heirOf[living[(c + shift) % n]] = living[c];
+    HandOverFreshTrails(heirOf);
     RotateLivingCurves(shift);
     DrawFreshPaths();
     // Fresh discs left over stay fresh in their owner's colour for good.
@@ -119,7 +232,25 @@ void Explode(int picker) {
     float cy = c.y - std::sin(angle) * d;
     int32_t radius = RoundEven(r * f);
     Colour colour = ShadeSlotColour(picker, 1.0f);
-    DrawBlast(game.FieldPicture, cx, cy, radius, colour);
-    DrawBlast(game.CollisionPicture, cx, cy, radius, colour);
+    // A large blast wraps round the field: a copy (any disc but the first)
+    // that comes nearer the head than d has reached the picker's way ahead,
+    // often its head itself. For
+    // the picker's collision test such a copy is its own fresh trail, an
+    // obstacle to everyone else all the same.
+    bool everyDisc[BLAST_COPIES];
+    bool onPickersWay[BLAST_COPIES];
+    bool elsewhere[BLAST_COPIES];
+    for (int k = 0; k < BLAST_COPIES; k++) {
+        const float ox = cx + static_cast<float>(BLAST_OFFSETS[k][0]) - c.x;
+        const float oy = cy + static_cast<float>(BLAST_OFFSETS[k][1]) - c.y;
+        everyDisc[k] = true;
+        onPickersWay[k] = k > 0 && std::sqrt(ox * ox + oy * oy) < static_cast<float>(radius) + d;
+        elsewhere[k] = !onPickersWay[k];
+    }
+    DrawBlast(game.FieldPicture, cx, cy, radius, colour, everyDisc);
+    // Full colour last: where the discs overlap, the blast stays an obstacle
+    // to the picker should it turn back.
+    DrawBlast(game.CollisionPicture, cx, cy, radius, ShadeSlotColour(picker, 0.5f), onPickersWay);
+    DrawBlast(game.CollisionPicture, cx, cy, radius, colour, elsewhere);
     game.explosionInFrame = 1;
 }

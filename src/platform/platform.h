@@ -103,6 +103,9 @@ void DrawLineRel(int x, int y, int dx, int dy, Colour colour);
 void DrawDisc(int x, int y, int r, Colour colour);
 // Exactly the colour drawn there, or INVALID_PIXEL outside the picture.
 Colour ReadPixel(int x, int y);
+// True when ReadPixel would give 0 at every (x, y) with x0 <= x <= x1 (so
+// false when any of them lies outside the picture); true for x0 > x1.
+bool SpanIsBlack(int y, int x0, int x1);
 
 // --- fonts ---
 // Finds the face by name; the point size is taken as the pixel size.

@@ -709,3 +709,13 @@ Colour ReadPixel(int x, int y) {
     if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return INVALID_PIXEL;
     return image->pixels[static_cast<size_t>(y) * image->width + x] & 0xFFFFFFu;
 }
+
+bool SpanIsBlack(int y, int x0, int x1) {
+    if (x0 > x1) return true;
+    const Image* image = CurrentCanvas();
+    if (image == nullptr || x0 < 0 || y < 0 || x1 >= image->width || y >= image->height) return false;
+    const uint32_t* row = image->pixels.data() + static_cast<size_t>(y) * image->width;
+    uint32_t lit = 0;
+    for (int x = x0; x <= x1; x++) lit |= row[x] & 0xFFFFFFu;
+    return lit == 0;
+}

@@ -27,7 +27,11 @@ void RankSlotsForResults() {
 }
 
 void DrawResultsScreen() {
-    if (KeyReleased(KEY_SPACE) || KeyReleased(KEY_ESCAPE)) {
+    // Both keys are asked every pass: a release left unasked would wait for
+    // the lobby, where Escape quits.
+    const bool space = KeyReleased(KEY_SPACE);
+    const bool escape = KeyReleased(KEY_ESCAPE);
+    if (space || escape) {
         for (PlayerSlot& slot : game.slots) slot.colour = 0;
         game.roundPhase = 0;
         game.mainState = MainLobby;

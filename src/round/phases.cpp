@@ -1,6 +1,8 @@
 #include "round/phases.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "round/collision.h"
 #include "round/curve.h"
@@ -152,12 +154,13 @@ float NearestHeadDistance(int32_t cx, int32_t cy) {
 // True when a non-black pixel (or a point outside the picture) lies within
 // `radius` of (cx, cy). The field picture must be open for drawing.
 bool NonBlackWithin(int32_t cx, int32_t cy, int32_t radius) {
-    for (int32_t px = cx - radius; px <= cx + radius; px++) {
-        for (int32_t py = cy - radius; py <= cy + radius; py++) {
-            const int32_t ddx = px - cx;
-            const int32_t ddy = py - cy;
-            if (ddx * ddx + ddy * ddy <= radius * radius && ReadPixel(px, py) != 0) return true;
-        }
+    // Row by row, along the picture's memory, each row only as wide as the circle.
+    int32_t half = 0;
+    for (int32_t dy = -radius; dy <= radius; dy++) {
+        const int32_t reach = radius * radius - dy * dy;
+        while ((half + 1) * (half + 1) <= reach) half++;
+        while (half * half > reach) half--;
+        if (!SpanIsBlack(cy + dy, cx - half, cx + half)) return true;
     }
     return false;
 }
@@ -174,6 +177,21 @@ float NearestNonBlack(int32_t cx, int32_t cy, int32_t radius) {
         }
     }
     return std::sqrt(static_cast<float>(best));
+}
+
+struct FieldPosition {
+    int32_t x;
+    int32_t y;
+};
+
+// The acceptance test of a start position.
+bool Acceptable(int32_t cx, int32_t cy) {
+    if (NearestHeadDistance(cx, cy) <= static_cast<float>(PLACEMENT_CLEARANCE)) return false;
+    // Without the picture only the heads are checked.
+    if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) return true;
+    const bool clear = !NonBlackWithin(cx, cy, PLACEMENT_CLEARANCE);
+    EndDrawing();
+    return clear;
 }
 
 // INFINITY for an acceptable start position; otherwise its clearance when it
@@ -203,6 +221,78 @@ float JudgeCandidate(int32_t cx, int32_t cy, float toBeat) {
     return clearance;
 }
 
+// Every position in turn, for when random draws find none. Built once per
+// placement: the picture does not change while the heads are placed.
+class PlaceSearch {
+public:
+    // When the field picture cannot be opened, only the heads count.
+    void Build() {
+        const int32_t size = PIXELS;
+        built_ = true;
+        clearance_.assign(static_cast<size_t>(size * size), CAP);
+        if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) return;
+        // Per column, the vertical distance to the nearest non-black pixel,
+        // the rows just outside the picture counting as non-black.
+        for (int32_t x = 0; x < size; x++) {
+            int32_t last = -1;
+            for (int32_t y = 0; y < size; y++) {
+                if (ReadPixel(x, y) != 0) last = y;
+                At(x, y) = static_cast<uint8_t>(std::min(y - last, CAP));
+            }
+            last = size;
+            for (int32_t y = size - 1; y >= 0; y--) {
+                if (At(x, y) == 0) last = y;
+                At(x, y) = static_cast<uint8_t>(std::min<int32_t>({At(x, y), last - y, CAP}));
+            }
+        }
+        EndDrawing();
+    }
+
+    // The first acceptable position from a random starting point on, in
+    // row order and round; false when there is none.
+    bool Find(int32_t& outX, int32_t& outY) {
+        if (!built_) Build();
+        const int32_t from = PLACEMENT_CLEARANCE;
+        const int32_t span = PIXELS - 2 * PLACEMENT_CLEARANCE;
+        const int32_t count = span * span;
+        const int32_t start = RandomUpTo(count - 1);
+        for (int32_t k = 0; k < count; k++) {
+            const int32_t index = (start + k) % count;
+            const int32_t cx = from + index % span;
+            const int32_t cy = from + index / span;
+            if (FloorClear(cx, cy) && NearestHeadDistance(cx, cy) > static_cast<float>(PLACEMENT_CLEARANCE)) {
+                outX = cx;
+                outY = cy;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int32_t PIXELS = 700;
+    static constexpr int32_t CAP = PLACEMENT_CLEARANCE + 1;
+
+    uint8_t& At(int32_t x, int32_t y) { return clearance_[static_cast<size_t>(y * PIXELS + x)]; }
+
+    // No non-black pixel within 50 px; the nearest column first, as that
+    // rejects most positions at once.
+    bool FloorClear(int32_t cx, int32_t cy) {
+        const int32_t limit = PLACEMENT_CLEARANCE * PLACEMENT_CLEARANCE;
+        for (int32_t d = 0; d <= PLACEMENT_CLEARANCE; d++) {
+            for (int32_t x : {cx - d, cx + d}) {
+                const int32_t v = At(x, cy);
+                if (d * d + v * v <= limit) return false;
+                if (d == 0) break;
+            }
+        }
+        return true;
+    }
+
+    bool built_ = false;
+    std::vector<uint8_t> clearance_;
+};
+
 } // namespace
 
 void MatchStep() {
@@ -227,27 +317,38 @@ void MatchStep() {
 // Each head goes where no other head is within 50 px and the field picture is
 // black for 50 px around (the picture's outside counts as not black, which
 // keeps heads 50 px from the edges). A floor with too little black must not
-// hang the game: after PLACEMENT_TRIES rejected candidates the slot takes the
-// best one seen, the one whose clearance, the smaller of the distance to the
+// hang the game: after PLACEMENT_TRIES rejected candidates every position is
+// searched in turn, and only when none passes does the slot take the best
+// candidate seen, the one whose clearance, the smaller of the distance to the
 // nearest head and to the nearest non-black pixel within 50 px, is largest
 // (the first such on a tie).
 void PlaceCurves() {
+    PlaceSearch search;
+    // The rejected draws, measured only if neither a draw nor the search finds a place.
+    std::vector<FieldPosition> rejected;
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
         if (!TakesPart(slot)) continue;
-        float bestClearance = -1.0f;
-        int32_t bestX = 0;
-        int32_t bestY = 0;
-        for (int32_t attempt = 0; attempt < PLACEMENT_TRIES; attempt++) {
+        rejected.clear();
+        FieldPosition place{0, 0};
+        bool placed = false;
+        for (int32_t attempt = 0; attempt < PLACEMENT_TRIES && !placed; attempt++) {
             const int32_t cx = RandomUpTo(700);
             const int32_t cy = RandomUpTo(700);
-            const float clearance = JudgeCandidate(cx, cy, bestClearance);
-            if (clearance > bestClearance) {
-                bestClearance = clearance;
-                bestX = cx;
-                bestY = cy;
-            }
-            if (clearance == INFINITY) break;
+            placed = Acceptable(cx, cy);
+            if (placed) place = FieldPosition{cx, cy};
+            else rejected.push_back(FieldPosition{cx, cy});
         }
-        InitCurve(slot, static_cast<float>(bestX), static_cast<float>(bestY));
+        if (!placed) placed = search.Find(place.x, place.y);
+        if (!placed) {
+            float bestClearance = -1.0f;
+            for (const FieldPosition& candidate : rejected) {
+                const float clearance = JudgeCandidate(candidate.x, candidate.y, bestClearance);
+                if (clearance > bestClearance) {
+                    bestClearance = clearance;
+                    place = candidate;
+                }
+            }
+        }
+        InitCurve(slot, static_cast<float>(place.x), static_cast<float>(place.y));
     }
 }

@@ -59,6 +59,14 @@ void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHan
     quad = CreateQuad(sprite);
 }
 
+// Without a floor picture the field is reset to black, the shipped floor's
+// colour: keeping the old content would carry every trail into the next round.
+void FillBlack(SpriteHandle picture) {
+    if (!BeginDrawing(CanvasOfSprite(picture))) return;
+    DrawBox(0, 0, FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE, 0);
+    EndDrawing();
+}
+
 } // namespace
 
 void LoadAssets() {
@@ -107,6 +115,11 @@ void ChoosePictureFolder() {
 }
 
 void ResetField() {
+    if (SpriteWidth(game.FloorPicture) == 0) {
+        FillBlack(game.FieldPicture);
+        FillBlack(game.CollisionPicture);
+        return;
+    }
     SelectBlitTarget(game.FieldPicture);
     BlitSprite(game.FloorPicture, 0, 0);
     SelectBlitTarget(game.CollisionPicture);
