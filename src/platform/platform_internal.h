@@ -31,6 +31,9 @@ bool CreateBackBuffer(int width, int height);
 void ReleaseBackBuffer();
 Image* BackBuffer(); // nullptr while no screen is open
 Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
+// The same canvas, for drawing that reads and writes only the inclusive
+// rectangle given: only the pending discs that matter to it are settled.
+Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 // Discs are gathered while they come in one colour into one picture; every
 // access to a picture's pixels settles them first (the accessors above and
 // SpriteImage do so themselves).

@@ -1,7 +1,9 @@
 // The software renderer both backends share: sprites, the back buffer, the
 // drawing canvas and its primitives, and alpha-blended quads.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -155,29 +157,35 @@ inline int64_t DiscHalfWidth(int64_t r, int64_t dy) {
     return ISqrt(r * r + r - dy * dy);
 }
 
-// Discs of one colour drawn one after another into one picture (a trail
-// step, its wrapped copies, a blast and its copies) are gathered and filled
-// as the union of their spans, row by row. The pixels are exactly those of
-// drawing the discs one by one, but a pixel under many discs is written once.
+// Discs drawn one after another into one picture (a frame's trail steps of
+// every curve, their wrapped copies, a blast and its copies), of any colours,
+// are gathered and filled row by row as the painter's result: each pixel is
+// written once, with the colour of the last disc covering it. The pixels are
+// exactly those of drawing the discs one by one, but a pixel under many
+// discs (thick curves overlapping, a step over the last) is written once.
 struct PendingDisc {
     int64_t x;
     int64_t y;
     int64_t r;
+    uint32_t value;
+    int64_t area; // of its clipped bounding box
 };
 
-struct Span {
-    int64_t from;
-    int64_t to;
+struct Covered {
+    int32_t from;
+    int32_t to;
 };
 
 struct DiscBatch {
     Image* image = nullptr;
-    uint32_t value = 0;
-    int64_t rowFrom = 0;
-    int64_t rowTo = -1;
     int64_t area = 0; // sum of the discs' clipped bounding boxes
     std::vector<PendingDisc> discs;
-    std::vector<Span> spans; // scratch for one row
+    // Scratch for the fill: the discs by first row, those reaching the
+    // current row, and the painted runs of that row.
+    std::vector<int32_t> byTop;
+    std::vector<int32_t> active;
+    std::vector<Covered> covered;
+    std::vector<Covered> merged;
 };
 
 DiscBatch batch;
@@ -185,55 +193,108 @@ DiscBatch batch;
 // Below this many bounding-box pixels a batch is cheaper drawn disc by disc.
 constexpr int64_t BATCH_UNION_AREA = 16384;
 
-void FillDiscRows(Image& image, const PendingDisc& disc, int64_t rowFrom, int64_t rowTo, uint32_t value) {
+// Calls emit(py, from, to) for every non-empty clipped row span of the disc.
+template <typename Emit>
+void ForEachDiscSpan(const Image& image, const PendingDisc& disc, Emit&& emit) {
     const int64_t lastColumn = image.width - 1;
+    const int64_t rowFrom = std::max<int64_t>(disc.y - disc.r, 0);
+    const int64_t rowTo = std::min<int64_t>(disc.y + disc.r, image.height - 1);
     for (int64_t py = rowFrom; py <= rowTo; py++) {
         const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
         const int64_t from = std::max<int64_t>(disc.x - half, 0);
         const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
-        if (from > to) continue;
-        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], static_cast<int>(from),
-                 static_cast<int>(to), value);
+        if (from <= to) emit(py, static_cast<int32_t>(from), static_cast<int32_t>(to));
     }
 }
 
-void FillBatchUnion(DiscBatch& b) {
-    Image& image = *b.image;
-    const int64_t lastColumn = image.width - 1;
-    for (int64_t py = b.rowFrom; py <= b.rowTo; py++) {
-        b.spans.clear();
-        bool wholeRow = false;
-        for (const PendingDisc& disc : b.discs) {
-            const int64_t dy = py - disc.y;
-            if (dy < -disc.r || dy > disc.r) continue;
-            const int64_t half = DiscHalfWidth(disc.r, dy);
-            const int64_t from = std::max<int64_t>(disc.x - half, 0);
-            const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
-            if (from > to) continue;
-            // A huge disc covers the whole row: the others cannot add to it.
-            if (from == 0 && to == lastColumn) {
-                wholeRow = true;
-                break;
-            }
-            b.spans.push_back(Span{from, to});
+void FillDiscRows(Image& image, const PendingDisc& disc) {
+    ForEachDiscSpan(image, disc, [&](int64_t py, int32_t from, int32_t to) {
+        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], from, to, disc.value);
+    });
+}
+
+// Paints one row from the top down: the disc drawn last first, each disc
+// filling only what the discs above it left uncovered. `active` holds the
+// batch's discs that reach this row, in drawing order.
+void FillRowTopDown(Image& image, int64_t py, DiscBatch& b) {
+    const int32_t lastColumn = image.width - 1;
+    uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
+    std::vector<Covered>& covered = b.covered; // disjoint, sorted, not touching
+    covered.clear();
+    for (size_t k = b.active.size(); k-- > 0;) {
+        const PendingDisc& disc = b.discs[b.active[k]];
+        const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
+        const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
+        const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
+        if (from > to) continue;
+        int32_t at = from;
+        for (const Covered& c : covered) {
+            if (c.to < at) continue;
+            if (c.from > to) break;
+            if (c.from > at) FillSpan(row, at, c.from - 1, disc.value);
+            at = c.to + 1;
+            if (at > to) break;
         }
-        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
-        if (wholeRow) {
-            FillSpan(row, 0, static_cast<int>(lastColumn), b.value);
+        if (at <= to) FillSpan(row, at, to, disc.value);
+        std::vector<Covered>& merged = b.merged;
+        merged.clear();
+        Covered add{from, to};
+        bool placed = false;
+        for (const Covered& c : covered) {
+            if (c.to + 1 < add.from) {
+                merged.push_back(c);
+            } else if (add.to + 1 < c.from) {
+                if (!placed) merged.push_back(add);
+                placed = true;
+                merged.push_back(c);
+            } else {
+                add.from = std::min(add.from, c.from);
+                add.to = std::max(add.to, c.to);
+            }
+        }
+        if (!placed) merged.push_back(add);
+        covered.swap(merged);
+        // The whole row is painted: the discs below cannot show.
+        if (covered.size() == 1 && covered[0].from == 0 && covered[0].to == lastColumn) return;
+    }
+}
+
+int64_t TopRow(const PendingDisc& disc) { return std::max<int64_t>(disc.y - disc.r, 0); }
+int64_t BottomRow(const PendingDisc& disc, const Image& image) {
+    return std::min<int64_t>(disc.y + disc.r, image.height - 1);
+}
+
+// Sweeps the rows once, keeping the discs that reach the current row.
+void FillBatchTopDown(DiscBatch& b) {
+    Image& image = *b.image;
+    const int32_t count = static_cast<int32_t>(b.discs.size());
+    b.byTop.resize(count);
+    for (int32_t i = 0; i < count; i++) b.byTop[i] = i;
+    std::stable_sort(b.byTop.begin(), b.byTop.end(),
+                     [&](int32_t p, int32_t q) { return TopRow(b.discs[p]) < TopRow(b.discs[q]); });
+    b.active.clear();
+    size_t nextIn = 0;
+    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
+    const int64_t lastRow = image.height - 1;
+    for (int64_t py = TopRow(b.discs[b.byTop[0]]); py <= lastRow; py++) {
+        if (py > firstExpiry) {
+            std::erase_if(b.active, [&](int32_t i) { return BottomRow(b.discs[i], image) < py; });
+            firstExpiry = INT64_MAX;
+            for (int32_t i : b.active) firstExpiry = std::min(firstExpiry, BottomRow(b.discs[i], image));
+        }
+        const size_t before = b.active.size();
+        while (nextIn < b.byTop.size() && TopRow(b.discs[b.byTop[nextIn]]) == py) {
+            const int32_t i = b.byTop[nextIn++];
+            b.active.push_back(i);
+            firstExpiry = std::min(firstExpiry, BottomRow(b.discs[i], image));
+        }
+        // The newcomers are in drawing order among themselves.
+        std::inplace_merge(b.active.begin(), b.active.begin() + static_cast<std::ptrdiff_t>(before), b.active.end());
+        if (b.active.empty()) {
+            if (nextIn == b.byTop.size()) break;
             continue;
         }
-        if (b.spans.empty()) continue;
-        std::sort(b.spans.begin(), b.spans.end(), [](const Span& a, const Span& c) { return a.from < c.from; });
-        Span run = b.spans[0];
-        for (size_t i = 1; i < b.spans.size(); i++) {
-            if (b.spans[i].from <= run.to + 1) {
-                run.to = std::max(run.to, b.spans[i].to);
-            } else {
-                FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
-                run = b.spans[i];
-            }
-        }
-        FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
+        FillRowTopDown(image, py, b);
     }
 }
 
@@ -448,13 +509,10 @@ void FlushDiscs() {
                         std::min(disc.x + disc.r, lastColumn), std::min(disc.y + disc.r, lastRow));
         }
     }
-    if (batch.discs.size() <= 2 || batch.area < BATCH_UNION_AREA) {
-        for (const PendingDisc& disc : batch.discs) {
-            FillDiscRows(*batch.image, disc, std::max<int64_t>(disc.y - disc.r, 0),
-                         std::min<int64_t>(disc.y + disc.r, batch.image->height - 1), batch.value);
-        }
+    if (batch.discs.size() == 1 || batch.area < BATCH_UNION_AREA) {
+        for (const PendingDisc& disc : batch.discs) FillDiscRows(*batch.image, disc);
     } else {
-        FillBatchUnion(batch);
+        FillBatchTopDown(batch);
     }
     batch.image = nullptr;
     batch.discs.clear();
@@ -466,6 +524,37 @@ Image* BackBuffer() {
 }
 
 Image* CurrentCanvas() { return ImageOfCanvas(state.canvas); }
+
+namespace {
+
+// Whether any pixel of the disc lies in the inclusive rectangle: the
+// rectangle's pixel nearest to the centre is in the disc.
+bool DiscTouches(const PendingDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = std::clamp(disc.x, x0, x1) - disc.x;
+    const int64_t dy = std::clamp(disc.y, y0, y1) - disc.y;
+    return dx * dx + dy * dy <= disc.r * disc.r + disc.r;
+}
+
+} // namespace
+
+Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    Image* image = RawImageOfCanvas(state.canvas);
+    if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return image;
+    // Discs after the last one that touches the rectangle stay gathered: they
+    // were drawn before whatever comes now, and neither can change the other.
+    size_t settle = batch.discs.size();
+    while (settle > 0 && !DiscTouches(batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
+    if (settle == 0) return image;
+    std::vector<PendingDisc> rest(batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), batch.discs.end());
+    batch.discs.resize(settle);
+    FlushDiscs();
+    batch.image = image;
+    batch.area = 0;
+    for (const PendingDisc& disc : rest) batch.area += disc.area;
+    batch.discs = std::move(rest);
+    if (batch.discs.empty()) batch.image = nullptr;
+    return image;
+}
 
 void CopyBackBuffer(void* destination, int pitchBytes) {
     const Image* back = BackBuffer();
@@ -691,19 +780,15 @@ void DrawDisc(int x, int y, int r, Colour colour) {
     const int64_t rowTo = std::min<int64_t>(cy + radius, image->height - 1);
     if (rowFrom > rowTo || cx + radius < 0 || cx - radius >= image->width) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
-    if (batch.image != image || batch.value != value) {
+    if (batch.image != image) {
         FlushDiscs();
         batch.image = image;
-        batch.value = value;
-        batch.rowFrom = rowFrom;
-        batch.rowTo = rowTo;
         batch.area = 0;
     }
-    batch.discs.push_back(PendingDisc{cx, cy, radius});
-    batch.rowFrom = std::min(batch.rowFrom, rowFrom);
-    batch.rowTo = std::max(batch.rowTo, rowTo);
     const int64_t columns = std::min<int64_t>(cx + radius, image->width - 1) - std::max<int64_t>(cx - radius, 0) + 1;
-    batch.area += columns * (rowTo - rowFrom + 1);
+    const int64_t area = columns * (rowTo - rowFrom + 1);
+    batch.discs.push_back(PendingDisc{cx, cy, radius, value, area});
+    batch.area += area;
 }
 
 Colour ReadPixel(int x, int y) {
