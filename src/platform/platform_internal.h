@@ -44,6 +44,10 @@ void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t
 // Copies the back buffer into a texture buffer laid out row after row with
 // the given pitch in bytes (the SDL upload; the benchmark times it too).
 void CopyBackBuffer(void* destination, int pitchBytes);
+// For presenting only what changed: the columns from[y]..to[y] of each row
+// (none where from > to) hold every pixel that can differ from the frame at
+// the previous call. False when that is not known: take the whole frame.
+bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to);
 // Registers a decoded picture as a sprite; returns its handle.
 SpriteHandle AddSprite(Image&& image);
 Image* SpriteImage(SpriteHandle sprite); // nullptr for 0 or a released handle

@@ -51,6 +51,10 @@ struct ClearedRows {
 
 ClearedRows cleared;
 
+// The written columns of the frame presented last, to tell which rows of the
+// next frame can differ from it.
+ClearedRows presented;
+
 bool Tracked(const Image& image) { return cleared.valid && &image == &state.backBuffer; }
 
 // Notes a write to the inclusive, already clipped rectangle.
@@ -484,6 +488,7 @@ bool CreateBackBuffer(int width, int height) {
     state.backBuffer.hasAlpha = false;
     state.backBuffer.pixels.assign(static_cast<size_t>(width) * height, 0);
     cleared.valid = false;
+    presented.valid = false;
     state.screenOpen = true;
     return true;
 }
@@ -491,6 +496,7 @@ bool CreateBackBuffer(int width, int height) {
 void ReleaseBackBuffer() {
     FlushDiscs();
     cleared.valid = false;
+    presented.valid = false;
     state.backBuffer = Image{};
     state.screenOpen = false;
 }
@@ -584,6 +590,26 @@ Image* SpriteImage(SpriteHandle sprite) {
 
 int LiveSpriteCount() { return state.sprites.liveCount; }
 int LiveQuadCount() { return state.quads.liveCount; }
+
+bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to) {
+    const Image* back = BackBuffer();
+    if (back == nullptr) return false;
+    // Both frames began with a clear in one colour: a pixel written in
+    // neither holds that colour in both.
+    const bool known = cleared.valid && presented.valid && cleared.value == presented.value &&
+                       cleared.from.size() == static_cast<size_t>(back->height) &&
+                       presented.from.size() == cleared.from.size();
+    if (known) {
+        from.resize(cleared.from.size());
+        to.resize(cleared.to.size());
+        for (size_t y = 0; y < cleared.from.size(); y++) {
+            from[y] = std::min(cleared.from[y], presented.from[y]);
+            to[y] = std::max(cleared.to[y], presented.to[y]);
+        }
+    }
+    presented = cleared;
+    return known;
+}
 
 // --- display ---
 
