@@ -56,6 +56,30 @@ TEST_F(DiscBatchTest, GatheredDiscsGiveTheSamePixelsAsSingleOnes) {
     }
 }
 
+TEST_F(DiscBatchTest, TextAmongGatheredDiscsBlendsOntoWhatWasDrawnBefore) {
+    // Text reads the pixels it blends onto: the discs before it must be
+    // there, the discs after it must cover it, wherever they overlap.
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 32)));
+    SetDrawMode(1);
+    auto draw = [](bool oneByOne) {
+        BeginDrawing(CanvasOfScreen());
+        ClearBackBuffer(0);
+        const Colour colours[3] = {MakeColour(255, 0, 0), MakeColour(0, 200, 0), MakeColour(0, 0, 255)};
+        for (int i = 0; i < 12; i++) {
+            DrawDisc(100 + 60 * (i % 6), 100 + 80 * (i / 6), 70, colours[i % 3]);
+            if (oneByOne) ReadPixel(0, 0);
+            if (i % 4 == 1) DrawString(90 + 50 * i, 95 + 10 * (i % 3), "Punkte: 12", colours[(i + 1) % 3]);
+        }
+        EndDrawing();
+        std::vector<uint32_t> pixels(1024 * 300);
+        for (int y = 0; y < 300; y++) {
+            for (int x = 0; x < 1024; x++) pixels[static_cast<size_t>(y) * 1024 + x] = HeadlessBackBufferPixel(x, y);
+        }
+        return pixels;
+    };
+    EXPECT_EQ(draw(false), draw(true));
+}
+
 TEST_F(DiscBatchTest, EveryLookAtThePictureSeesThePendingDiscs) {
     const Colour red = MakeColour(255, 0, 0);
     const SpriteHandle sprite = CreateBlankSprite(100, 100);
