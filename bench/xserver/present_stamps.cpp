@@ -1,5 +1,6 @@
-// LD_PRELOAD shim: the time at which each present of any SDL program
-// returns, written to $PRESENT_STAMPS (one line of seconds each) at exit.
+// LD_PRELOAD shim: the times at which each present of any SDL program
+// returns and was entered, written to $PRESENT_STAMPS at exit, one line of
+// seconds per present (return, then entry).
 // It wraps SDL_RenderPresent, SDL_UpdateWindowSurface(Rects) and
 // SDL_GL_SwapWindow; a present made inside another counts once.
 #include <dlfcn.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::vector<double>* stamps = nullptr;
+std::vector<double>* stamps = nullptr; // return, entry, return, entry, ...
 thread_local int depth = 0;
 
 double Now() {
@@ -25,7 +26,7 @@ void Write() {
     if (path == nullptr || stamps == nullptr) return;
     FILE* file = std::fopen(path, "w");
     if (file == nullptr) return;
-    for (double s : *stamps) std::fprintf(file, "%.6f\n", s);
+    for (size_t i = 0; i + 1 < stamps->size(); i += 2) std::fprintf(file, "%.6f %.6f\n", (*stamps)[i], (*stamps)[i + 1]);
     std::fclose(file);
 }
 
@@ -41,10 +42,14 @@ Result Stamped(Call&& call) {
         stamps->reserve(1 << 16);
         std::atexit(Write);
     }
+    const double entry = Now();
     depth++;
     Result result = call();
     depth--;
-    if (depth == 0) stamps->push_back(Now());
+    if (depth == 0) {
+        stamps->push_back(Now());
+        stamps->push_back(entry);
+    }
     return result;
 }
 
