@@ -194,6 +194,7 @@ struct Covered {
 struct DiscBatch {
     Image* image = nullptr;
     int64_t area = 0; // sum of the discs' clipped bounding boxes
+    int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
     std::vector<PendingDisc> discs;
     // Scratch for the fill: the discs by first row, those reaching the
     // current row, and the painted runs of that row.
@@ -552,11 +553,30 @@ bool DiscTouches(const PendingDisc& disc, int64_t x0, int64_t y0, int64_t x1, in
     return dx * dx + dy * dy <= disc.r * disc.r + disc.r;
 }
 
+void StartBatch(Image* image) {
+    batch.image = image;
+    batch.area = 0;
+    batch.left = INT64_MAX;
+    batch.top = INT64_MAX;
+    batch.right = INT64_MIN;
+    batch.bottom = INT64_MIN;
+}
+
+void AddToBatch(const PendingDisc& disc) {
+    batch.discs.push_back(disc);
+    batch.area += disc.area;
+    batch.left = std::min(batch.left, disc.x - disc.r);
+    batch.top = std::min(batch.top, disc.y - disc.r);
+    batch.right = std::max(batch.right, disc.x + disc.r);
+    batch.bottom = std::max(batch.bottom, disc.y + disc.r);
+}
+
 } // namespace
 
 Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     Image* image = RawImageOfCanvas(state.canvas);
     if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return image;
+    if (x1 < batch.left || x0 > batch.right || y1 < batch.top || y0 > batch.bottom) return image;
     // Discs after the last one that touches the rectangle stay gathered: they
     // were drawn before whatever comes now, and neither can change the other.
     size_t settle = batch.discs.size();
@@ -565,11 +585,9 @@ Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     std::vector<PendingDisc> rest(batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), batch.discs.end());
     batch.discs.resize(settle);
     FlushDiscs();
-    batch.image = image;
-    batch.area = 0;
-    for (const PendingDisc& disc : rest) batch.area += disc.area;
-    batch.discs = std::move(rest);
-    if (batch.discs.empty()) batch.image = nullptr;
+    if (rest.empty()) return image;
+    StartBatch(image);
+    for (const PendingDisc& disc : rest) AddToBatch(disc);
     return image;
 }
 
@@ -819,13 +837,10 @@ void DrawDisc(int x, int y, int r, Colour colour) {
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
     if (batch.image != image) {
         FlushDiscs();
-        batch.image = image;
-        batch.area = 0;
+        StartBatch(image);
     }
     const int64_t columns = std::min<int64_t>(cx + radius, image->width - 1) - std::max<int64_t>(cx - radius, 0) + 1;
-    const int64_t area = columns * (rowTo - rowFrom + 1);
-    batch.discs.push_back(PendingDisc{cx, cy, radius, value, area});
-    batch.area += area;
+    AddToBatch(PendingDisc{cx, cy, radius, value, columns * (rowTo - rowFrom + 1)});
 }
 
 Colour ReadPixel(int x, int y) {
