@@ -17,6 +17,9 @@ struct Image {
     int height = 0;
     bool hasAlpha = false;
     std::vector<uint32_t> pixels;
+    // Changes (to a value never used before) whenever the pixels may have
+    // changed; the renderer uses it to know what a picture still holds.
+    uint64_t version = 0;
 };
 
 // Top byte written by drawing operations into this picture: drawn colours
@@ -34,9 +37,9 @@ Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
 // The same canvas, for drawing that reads and writes only the inclusive
 // rectangle given: only the pending discs that matter to it are settled.
 Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-// Discs are gathered while they come in one colour into one picture; every
-// access to a picture's pixels settles them first (the accessors above and
-// SpriteImage do so themselves).
+// Discs are gathered while they come into one picture; every access to a
+// picture's pixels settles them first (the accessors above and SpriteImage
+// do so themselves, and count as writes).
 void FlushDiscs();
 // Drawing code outside the renderer (text) reports the inclusive, clipped
 // rectangle it wrote, so that boxes in the clearing colour stay exact.

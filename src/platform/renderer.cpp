@@ -39,6 +39,14 @@ struct RendererState {
 
 RendererState state;
 
+uint64_t versions = 0;
+
+// Marks a picture as (possibly) written.
+Image* Touch(Image* image) {
+    if (image != nullptr) image->version = ++versions;
+    return image;
+}
+
 // What of the back buffer has been written since it was last cleared, as a
 // range of columns per row. A box in the clearing colour (the frame's border
 // mask) then only fills where something was drawn; elsewhere the pixels hold
@@ -186,25 +194,159 @@ struct PendingDisc {
     int64_t area; // of its clipped bounding box
 };
 
+// A run of one colour in a painted row.
+struct Segment {
+    int32_t from;
+    int32_t to;
+    uint32_t value;
+};
+
 struct Covered {
     int32_t from;
     int32_t to;
 };
+
+// Walks a list of discs row by row, keeping those that reach the current
+// row in drawing order.
+struct RowSweep {
+    const std::vector<PendingDisc>* discs = nullptr;
+    int64_t lastRow = -1;
+    std::vector<int32_t> byTop;
+    std::vector<int32_t> active;
+    size_t nextIn = 0;
+    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
+    int64_t row = -1;
+};
+
+int64_t TopRow(const PendingDisc& disc) { return std::max<int64_t>(disc.y - disc.r, 0); }
+int64_t BottomRow(const PendingDisc& disc, int64_t lastRow) { return std::min<int64_t>(disc.y + disc.r, lastRow); }
+
+void StartSweep(RowSweep& sweep, const std::vector<PendingDisc>& discs, int64_t lastRow) {
+    sweep.discs = &discs;
+    sweep.lastRow = lastRow;
+    const int32_t count = static_cast<int32_t>(discs.size());
+    sweep.byTop.resize(count);
+    for (int32_t i = 0; i < count; i++) sweep.byTop[i] = i;
+    std::stable_sort(sweep.byTop.begin(), sweep.byTop.end(),
+                     [&](int32_t p, int32_t q) { return TopRow(discs[p]) < TopRow(discs[q]); });
+    sweep.active.clear();
+    sweep.nextIn = 0;
+    sweep.firstExpiry = INT64_MAX;
+    sweep.row = -1;
+}
+
+// Moves on to row py (never backwards).
+void AdvanceSweep(RowSweep& sweep, int64_t py) {
+    const std::vector<PendingDisc>& discs = *sweep.discs;
+    sweep.row = py;
+    if (py > sweep.firstExpiry) {
+        std::erase_if(sweep.active, [&](int32_t i) { return BottomRow(discs[i], sweep.lastRow) < py; });
+        sweep.firstExpiry = INT64_MAX;
+        for (int32_t i : sweep.active) sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
+    }
+    const size_t before = sweep.active.size();
+    while (sweep.nextIn < sweep.byTop.size() && TopRow(discs[sweep.byTop[sweep.nextIn]]) <= py) {
+        const int32_t i = sweep.byTop[sweep.nextIn++];
+        if (BottomRow(discs[i], sweep.lastRow) < py) continue;
+        sweep.active.push_back(i);
+        sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
+    }
+    // Newcomers from rows passed over come in order of their first row.
+    std::sort(sweep.active.begin() + static_cast<std::ptrdiff_t>(before), sweep.active.end());
+    std::inplace_merge(sweep.active.begin(), sweep.active.begin() + static_cast<std::ptrdiff_t>(before),
+                       sweep.active.end());
+}
+
+bool SweepDone(const RowSweep& sweep) { return sweep.active.empty() && sweep.nextIn == sweep.byTop.size(); }
+
+// The painter's result of the sweep's current row, found from the top down:
+// the disc drawn last first, each disc showing only where the discs above
+// it left the row uncovered. Segments come out sorted by column.
+void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& out, std::vector<Covered>& covered,
+              std::vector<Covered>& merged) {
+    out.clear();
+    covered.clear(); // disjoint, sorted, not touching
+    const int64_t py = sweep.row;
+    for (size_t k = sweep.active.size(); k-- > 0;) {
+        const PendingDisc& disc = (*sweep.discs)[sweep.active[k]];
+        const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
+        const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
+        const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
+        if (from > to) continue;
+        int32_t at = from;
+        for (const Covered& c : covered) {
+            if (c.to < at) continue;
+            if (c.from > to) break;
+            if (c.from > at) out.push_back(Segment{at, c.from - 1, disc.value});
+            at = c.to + 1;
+            if (at > to) break;
+        }
+        if (at <= to) out.push_back(Segment{at, to, disc.value});
+        merged.clear();
+        Covered add{from, to};
+        bool placed = false;
+        for (const Covered& c : covered) {
+            if (c.to + 1 < add.from) {
+                merged.push_back(c);
+            } else if (add.to + 1 < c.from) {
+                if (!placed) merged.push_back(add);
+                placed = true;
+                merged.push_back(c);
+            } else {
+                add.from = std::min(add.from, c.from);
+                add.to = std::max(add.to, c.to);
+            }
+        }
+        if (!placed) merged.push_back(add);
+        covered.swap(merged);
+        // The whole row is painted: the discs below cannot show.
+        if (covered.size() == 1 && covered[0].from == 0 && covered[0].to == lastColumn) break;
+    }
+    std::sort(out.begin(), out.end(), [](const Segment& p, const Segment& q) { return p.from < q.from; });
+}
 
 struct DiscBatch {
     Image* image = nullptr;
     int64_t area = 0; // sum of the discs' clipped bounding boxes
     int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
     std::vector<PendingDisc> discs;
-    // Scratch for the fill: the discs by first row, those reaching the
-    // current row, and the painted runs of that row.
-    std::vector<int32_t> byTop;
-    std::vector<int32_t> active;
+    // Scratch for the fill.
+    RowSweep sweep;
+    RowSweep paintedSweep;
+    std::vector<Segment> segments;
+    std::vector<Segment> paintedSegments;
     std::vector<Covered> covered;
     std::vector<Covered> merged;
 };
 
 DiscBatch batch;
+
+// The last batch filled as a union, and the picture's version right after:
+// while the version stays, every pixel under those discs still holds the
+// colour they gave it, and a new batch need not write it again. Thick
+// curves cover nearly the same discs frame after frame.
+struct PaintedBatch {
+    const Image* image = nullptr;
+    uint64_t version = 0;
+    std::vector<PendingDisc> discs;
+};
+
+// One for each of the last few pictures (the field, the collision picture,
+// the screen).
+constexpr size_t PAINTED_PICTURES = 4;
+std::vector<PaintedBatch> painted;
+
+// The memory of this picture: its own, else the one used longest ago.
+PaintedBatch& PaintedFor(const Image* image) {
+    for (PaintedBatch& p : painted) {
+        if (p.image == image) return p;
+    }
+    if (painted.size() < PAINTED_PICTURES) return painted.emplace_back();
+    std::rotate(painted.begin(), painted.begin() + 1, painted.end());
+    PaintedBatch& oldest = painted.back();
+    oldest.image = nullptr;
+    return oldest;
+}
 
 // Below this many bounding-box pixels a batch is cheaper drawn disc by disc.
 constexpr int64_t BATCH_UNION_AREA = 16384;
@@ -229,88 +371,44 @@ void FillDiscRows(Image& image, const PendingDisc& disc) {
     });
 }
 
-// Paints one row from the top down: the disc drawn last first, each disc
-// filling only what the discs above it left uncovered. `active` holds the
-// batch's discs that reach this row, in drawing order.
-void FillRowTopDown(Image& image, int64_t py, DiscBatch& b) {
-    const int32_t lastColumn = image.width - 1;
-    uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
-    std::vector<Covered>& covered = b.covered; // disjoint, sorted, not touching
-    covered.clear();
-    for (size_t k = b.active.size(); k-- > 0;) {
-        const PendingDisc& disc = b.discs[b.active[k]];
-        const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
-        const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
-        const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
-        if (from > to) continue;
-        int32_t at = from;
-        for (const Covered& c : covered) {
-            if (c.to < at) continue;
-            if (c.from > to) break;
-            if (c.from > at) FillSpan(row, at, c.from - 1, disc.value);
-            at = c.to + 1;
-            if (at > to) break;
+// Fills the segments of a row, leaving out what already holds the same
+// colour from the painted batch (its segments sorted too).
+void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const std::vector<Segment>& held) {
+    size_t h = 0;
+    for (const Segment& segment : segments) {
+        int32_t at = segment.from;
+        while (h < held.size() && held[h].to < at) h++;
+        for (size_t k = h; k < held.size() && held[k].from <= segment.to && at <= segment.to; k++) {
+            if (held[k].value != segment.value) continue;
+            if (held[k].from > at) FillSpan(row, at, held[k].from - 1, segment.value);
+            at = std::max(at, held[k].to + 1);
         }
-        if (at <= to) FillSpan(row, at, to, disc.value);
-        std::vector<Covered>& merged = b.merged;
-        merged.clear();
-        Covered add{from, to};
-        bool placed = false;
-        for (const Covered& c : covered) {
-            if (c.to + 1 < add.from) {
-                merged.push_back(c);
-            } else if (add.to + 1 < c.from) {
-                if (!placed) merged.push_back(add);
-                placed = true;
-                merged.push_back(c);
-            } else {
-                add.from = std::min(add.from, c.from);
-                add.to = std::max(add.to, c.to);
-            }
-        }
-        if (!placed) merged.push_back(add);
-        covered.swap(merged);
-        // The whole row is painted: the discs below cannot show.
-        if (covered.size() == 1 && covered[0].from == 0 && covered[0].to == lastColumn) return;
+        if (at <= segment.to) FillSpan(row, at, segment.to, segment.value);
     }
 }
 
-int64_t TopRow(const PendingDisc& disc) { return std::max<int64_t>(disc.y - disc.r, 0); }
-int64_t BottomRow(const PendingDisc& disc, const Image& image) {
-    return std::min<int64_t>(disc.y + disc.r, image.height - 1);
-}
-
-// Sweeps the rows once, keeping the discs that reach the current row.
-void FillBatchTopDown(DiscBatch& b) {
+// Fills the batch as the painter's result, row by row; with `held`, only
+// what differs from the batch painted before.
+void FillBatchTopDown(DiscBatch& b, const PaintedBatch* held) {
     Image& image = *b.image;
-    const int32_t count = static_cast<int32_t>(b.discs.size());
-    b.byTop.resize(count);
-    for (int32_t i = 0; i < count; i++) b.byTop[i] = i;
-    std::stable_sort(b.byTop.begin(), b.byTop.end(),
-                     [&](int32_t p, int32_t q) { return TopRow(b.discs[p]) < TopRow(b.discs[q]); });
-    b.active.clear();
-    size_t nextIn = 0;
-    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
     const int64_t lastRow = image.height - 1;
-    for (int64_t py = TopRow(b.discs[b.byTop[0]]); py <= lastRow; py++) {
-        if (py > firstExpiry) {
-            std::erase_if(b.active, [&](int32_t i) { return BottomRow(b.discs[i], image) < py; });
-            firstExpiry = INT64_MAX;
-            for (int32_t i : b.active) firstExpiry = std::min(firstExpiry, BottomRow(b.discs[i], image));
-        }
-        const size_t before = b.active.size();
-        while (nextIn < b.byTop.size() && TopRow(b.discs[b.byTop[nextIn]]) == py) {
-            const int32_t i = b.byTop[nextIn++];
-            b.active.push_back(i);
-            firstExpiry = std::min(firstExpiry, BottomRow(b.discs[i], image));
-        }
-        // The newcomers are in drawing order among themselves.
-        std::inplace_merge(b.active.begin(), b.active.begin() + static_cast<std::ptrdiff_t>(before), b.active.end());
-        if (b.active.empty()) {
-            if (nextIn == b.byTop.size()) break;
+    const int32_t lastColumn = image.width - 1;
+    StartSweep(b.sweep, b.discs, lastRow);
+    if (held != nullptr) StartSweep(b.paintedSweep, held->discs, lastRow);
+    b.paintedSegments.clear();
+    for (int64_t py = TopRow(b.discs[b.sweep.byTop[0]]); py <= lastRow; py++) {
+        AdvanceSweep(b.sweep, py);
+        if (b.sweep.active.empty()) {
+            if (SweepDone(b.sweep)) break;
             continue;
         }
-        FillRowTopDown(image, py, b);
+        PaintRow(b.sweep, lastColumn, b.segments, b.covered, b.merged);
+        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
+        if (held != nullptr) {
+            AdvanceSweep(b.paintedSweep, py);
+            PaintRow(b.paintedSweep, lastColumn, b.paintedSegments, b.covered, b.merged);
+        }
+        FillRowAgainst(row, b.segments, b.paintedSegments);
     }
 }
 
@@ -477,6 +575,7 @@ void ReleaseAllQuads() {
 
 void ReleaseAllSprites() {
     FlushDiscs();
+    painted.clear();
     state.sprites.Clear();
     state.blitTarget = SCREEN_TARGET;
     if (state.canvas != SCREEN_TARGET) {
@@ -507,6 +606,7 @@ bool CreateBackBuffer(int width, int height) {
 
 void ReleaseBackBuffer() {
     FlushDiscs();
+    painted.clear();
     cleared.valid = false;
     presented.valid = false;
     state.backBuffer = Image{};
@@ -529,19 +629,40 @@ void FlushDiscs() {
     }
     if (batch.discs.size() == 1 || batch.area < BATCH_UNION_AREA) {
         for (const PendingDisc& disc : batch.discs) FillDiscRows(*batch.image, disc);
+        Touch(batch.image);
     } else {
-        FillBatchTopDown(batch);
+        PaintedBatch& memory = PaintedFor(batch.image);
+        const bool held = memory.image == batch.image && memory.version == batch.image->version;
+        FillBatchTopDown(batch, held ? &memory : nullptr);
+        memory.image = Touch(batch.image);
+        memory.version = batch.image->version;
+        memory.discs.swap(batch.discs);
     }
     batch.image = nullptr;
     batch.discs.clear();
 }
 
-Image* BackBuffer() {
+namespace {
+
+// Reading accessors: they settle pending discs but do not count as writes.
+const Image* PeekBackBuffer() {
     FlushDiscs();
     return state.screenOpen ? &state.backBuffer : nullptr;
 }
 
-Image* CurrentCanvas() { return ImageOfCanvas(state.canvas); }
+Image* PeekSprite(SpriteHandle sprite) {
+    FlushDiscs();
+    return state.sprites.Get(sprite);
+}
+
+} // namespace
+
+Image* BackBuffer() {
+    FlushDiscs();
+    return Touch(state.screenOpen ? &state.backBuffer : nullptr);
+}
+
+Image* CurrentCanvas() { return Touch(ImageOfCanvas(state.canvas)); }
 
 namespace {
 
@@ -575,24 +696,24 @@ void AddToBatch(const PendingDisc& disc) {
 
 Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     Image* image = RawImageOfCanvas(state.canvas);
-    if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return image;
-    if (x1 < batch.left || x0 > batch.right || y1 < batch.top || y0 > batch.bottom) return image;
+    if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return Touch(image);
+    if (x1 < batch.left || x0 > batch.right || y1 < batch.top || y0 > batch.bottom) return Touch(image);
     // Discs after the last one that touches the rectangle stay gathered: they
     // were drawn before whatever comes now, and neither can change the other.
     size_t settle = batch.discs.size();
     while (settle > 0 && !DiscTouches(batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
-    if (settle == 0) return image;
+    if (settle == 0) return Touch(image);
     std::vector<PendingDisc> rest(batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), batch.discs.end());
     batch.discs.resize(settle);
     FlushDiscs();
     if (rest.empty()) return image;
     StartBatch(image);
     for (const PendingDisc& disc : rest) AddToBatch(disc);
-    return image;
+    return Touch(image);
 }
 
 void CopyBackBuffer(void* destination, int pitchBytes) {
-    const Image* back = BackBuffer();
+    const Image* back = PeekBackBuffer();
     if (back == nullptr || destination == nullptr) return;
     const size_t rowBytes = static_cast<size_t>(back->width) * sizeof(uint32_t);
     auto* out = static_cast<uint8_t*>(destination);
@@ -614,14 +735,14 @@ SpriteHandle AddSprite(Image&& image) {
 
 Image* SpriteImage(SpriteHandle sprite) {
     FlushDiscs();
-    return state.sprites.Get(sprite);
+    return Touch(state.sprites.Get(sprite));
 }
 
 int LiveSpriteCount() { return state.sprites.liveCount; }
 int LiveQuadCount() { return state.quads.liveCount; }
 
 bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to) {
-    const Image* back = BackBuffer();
+    const Image* back = PeekBackBuffer();
     if (back == nullptr) return false;
     // Both frames began with a clear in one colour: a pixel written in
     // neither holds that colour in both.
@@ -673,22 +794,22 @@ void FreeSprite(SpriteHandle sprite) {
 }
 
 int SpriteWidth(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     return image ? image->width : 0;
 }
 
 int SpriteHeight(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     return image ? image->height : 0;
 }
 
 void SelectBlitTarget(SpriteHandle target) {
-    if (target == SCREEN_TARGET || SpriteImage(target) != nullptr) state.blitTarget = target;
+    if (target == SCREEN_TARGET || PeekSprite(target) != nullptr) state.blitTarget = target;
 }
 
 void BlitSprite(SpriteHandle sprite, int x, int y) {
-    const Image* source = SpriteImage(sprite);
-    Image* target = ImageOfCanvas(state.blitTarget);
+    const Image* source = PeekSprite(sprite);
+    Image* target = Touch(ImageOfCanvas(state.blitTarget));
     if (source == nullptr || target == nullptr || source == target) return;
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
@@ -712,7 +833,7 @@ void BlitSprite(SpriteHandle sprite, int x, int y) {
 // --- quads ---
 
 QuadHandle CreateQuad(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     if (image == nullptr) return 0;
     Quad quad;
     quad.source = Premultiplied(*image);
@@ -735,7 +856,7 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
 }
 
 bool BeginQuads() {
-    if (BackBuffer() == nullptr) return false;
+    if (PeekBackBuffer() == nullptr) return false;
     state.quadPass = true;
     return true;
 }
@@ -765,7 +886,7 @@ void EndQuads() { state.quadPass = false; }
 
 CanvasHandle CanvasOfScreen() { return SCREEN_TARGET; }
 
-CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return SpriteImage(sprite) ? sprite : 0; }
+CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return PeekSprite(sprite) ? sprite : 0; }
 
 bool BeginDrawing(CanvasHandle canvas) {
     if (ImageOfCanvas(canvas) == nullptr) return false;
@@ -844,7 +965,7 @@ void DrawDisc(int x, int y, int r, Colour colour) {
 }
 
 Colour ReadPixel(int x, int y) {
-    const Image* image = CurrentCanvas();
+    const Image* image = ImageOfCanvas(state.canvas);
     if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return INVALID_PIXEL;
     return image->pixels[static_cast<size_t>(y) * image->width + x] & 0xFFFFFFu;
 }
