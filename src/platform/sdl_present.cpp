@@ -229,11 +229,24 @@ void UploadToSurface() {
     const Letterbox box = FitLetterbox(surface->w, surface->h, back->width, back->height);
     const bool known = ChangedSincePresent(present.changedFrom, present.changedTo) && !present.wholeNext;
     present.rects.clear();
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (present.wholeNext) SDL_FillRect(surface, nullptr, 0); // the bars
     const Uint32 format = surface->format->format;
+    if (!DirectFormat(format)) {
+        // An unusual layout: SDL converts and scales (nearest neighbour).
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(back->pixels.data()), back->width, back->height, 32, back->width * 4,
+            SDL_PIXELFORMAT_ABGR8888);
+        SDL_Rect to{box.x, box.y, box.width, box.height};
+        if (source != nullptr) SDL_BlitScaled(source, nullptr, surface, &to);
+        SDL_FreeSurface(source);
+        present.rects.push_back(to);
+        if (present.wholeNext) present.rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+        present.wholeNext = false;
+        return;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const bool plain = box.width == back->width && box.height == back->height;
-    if (plain && DirectFormat(format)) {
+    if (plain) {
         // Rows in bands of neighbours, each band one rectangle.
         for (int y = 0; y < back->height;) {
             if (known && present.changedFrom[y] > present.changedTo[y]) {
@@ -255,7 +268,7 @@ void UploadToSurface() {
             }
             present.rects.push_back(SDL_Rect{box.x + from, box.y + top, to - from + 1, y - top});
         }
-    } else if (DirectFormat(format)) {
+    } else {
         const int k = box.wholeFactor;
         if (box.width == back->width * k && box.height == back->height * k) {
             Magnify(*back, k, 0, back->height - 1, SurfaceRow(box.y) + box.x,
@@ -267,14 +280,6 @@ void UploadToSurface() {
             Smooth(present.magnified.data(), back->width * k, back->height * k, box);
         }
         present.rects.push_back(SDL_Rect{box.x, box.y, box.width, box.height});
-    } else {
-        // An unusual layout: SDL converts (at factor 1, whatever the output).
-        SDL_ConvertPixels(back->width, back->height, SDL_PIXELFORMAT_ABGR8888, back->pixels.data(), back->width * 4,
-                          format, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch +
-                                      box.x * surface->format->BytesPerPixel,
-                          surface->pitch);
-        present.rects.push_back(SDL_Rect{box.x, box.y, std::min(back->width, surface->w - box.x),
-                                         std::min(back->height, surface->h - box.y)});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (present.wholeNext) present.rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
