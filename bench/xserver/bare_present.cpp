@@ -1,13 +1,15 @@
-// The yardstick for the game's cost in a real X server: the same window and
-// presentation as the game, uploading and presenting one unchanging
-// 1024 x 768 picture per refresh, and nothing else. Runs for the given
-// number of seconds.
+// The yardstick for the game's cost in a real X server: the same window as
+// the game, uploading one unchanging 1024 x 768 picture to a texture and
+// presenting it with vsync per refresh, and nothing else (the plain way of
+// presenting, whatever the game chooses). Runs for the given number of
+// seconds.
 #include <cstdlib>
 
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    setenv("SCHLINGORA_PRESENT", "texture", 0);
     UseSdlBackend();
     if (!InitDisplay() || !InitKeyboard() || !InitMouse() || !InitPngDecoder() || !InitQuads()) return 1;
     if (!OpenScreen(1024, 768, 32, "Schlingora")) return 1;

@@ -1,17 +1,16 @@
 // The SDL2 backend: one borderless full-screen window on the monitor that
-// holds the pointer, the back buffer uploaded to one streaming texture per
-// frame and scaled into its letterbox, keyboard and mouse state, focus.
+// holds the pointer, keyboard and mouse state, focus; presenting the back
+// buffer is sdl_present.cpp's.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_scale.h"
+#include "platform/sdl_present.h"
 
 namespace {
 
@@ -20,31 +19,11 @@ using Clock = std::chrono::steady_clock;
 struct SdlState {
     bool videoUp = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    MagnifiedFrame magnified;
-    int frameWidth = 0;
-    int frameHeight = 0;
     bool pointerConfined = false;
-    Clock::duration framePeriod = std::chrono::microseconds(16667);
-    Clock::time_point lastFlip{};
-    bool paced = false;
 };
 
 SdlState sdl;
 Clock::time_point programStart = Clock::now();
-
-Clock::duration RefreshPeriod(SDL_Window* window) {
-    SDL_DisplayMode mode;
-    int hz = 0;
-    if (SDL_GetWindowDisplayMode(window, &mode) == 0) hz = mode.refresh_rate;
-    if (hz <= 0) {
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
-    }
-    if (hz <= 0) hz = 60; // unknown (Xvfb reports 0)
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-}
 
 // Window events are watched as SDL queues them, inside the pump of the
 // keyboard poll: a focus loss must be known before the poll reads the keys
@@ -80,12 +59,8 @@ SDL_Rect ChosenDisplayBounds() {
 
 void DestroyWindow() {
     SDL_DelEventWatch(WatchWindowEvents, nullptr);
-    ReleaseMagnifiedFrame(sdl.magnified);
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    ClosePresenter();
     if (sdl.window) SDL_DestroyWindow(sdl.window);
-    sdl.texture = nullptr;
-    sdl.renderer = nullptr;
     sdl.window = nullptr;
     sdl.pointerConfined = false;
 }
@@ -144,29 +119,13 @@ int SdlOpenScreen(int width, int height, const char* title) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return 0;
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-    if (sdl.renderer == nullptr) {
-        std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+    if (!OpenPresenter(sdl.window, width, height)) {
         DestroyWindow();
         return 0;
     }
-    // 0x00BBGGRR words are the bytes R, G, B, x in memory: ABGR8888.
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                    width, height);
-    if (sdl.texture == nullptr) {
-        std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
-        DestroyWindow();
-        return 0;
-    }
-    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
-    sdl.frameWidth = width;
-    sdl.frameHeight = height;
     SDL_AddEventWatch(WatchWindowEvents, nullptr);
     SDL_SetWindowKeyboardGrab(sdl.window, SDL_TRUE);
     SDL_ShowCursor(SDL_DISABLE);
-    sdl.framePeriod = RefreshPeriod(sdl.window);
-    sdl.paced = false;
     return 1;
 }
 
@@ -177,32 +136,13 @@ void SdlFlipBuffers() {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             SetCloseRequested(true);
         }
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN)) {
+            PresenterWindowChanged();
+        }
     }
-    if (sdl.renderer == nullptr || sdl.texture == nullptr) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
-        CopyBackBuffer(pixels, pitch);
-        SDL_UnlockTexture(sdl.texture);
-    }
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
-    const Letterbox box = FitLetterbox(outputWidth, outputHeight, sdl.frameWidth, sdl.frameHeight);
-    DrawLetterboxedFrame(sdl.renderer, sdl.texture, sdl.frameWidth, sdl.frameHeight, box, sdl.magnified);
-    SDL_RenderPresent(sdl.renderer);
-    // A present that waited for the refresh returns about one period after
-    // the previous one; one that returned early (no vsync, unknown rate)
-    // sleeps to the next boundary. Sleeping keeps the grid, so the sleep's
-    // own overshoot does not slow the rate down.
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point boundary = sdl.lastFlip + sdl.framePeriod;
-    if (sdl.paced && now + std::chrono::milliseconds(2) < boundary) {
-        std::this_thread::sleep_until(boundary);
-        sdl.lastFlip = boundary;
-    } else {
-        sdl.lastFlip = now;
-    }
-    sdl.paced = true;
+    PresentFrame();
 }
 
 void SdlPollKeyboard() {

@@ -300,7 +300,9 @@ int TextPixelWidth(const char* text) {
 
 void DrawString(int x, int y, const char* text, Colour colour) {
     Font* font = FontOf(fonts.current);
-    Image* image = CurrentCanvas();
+    // Discs gathered elsewhere on the canvas stay gathered: each glyph
+    // settles only those under it.
+    Image* image = CurrentCanvasFor(0, 0, -1, -1);
     if (font == nullptr || image == nullptr || text == nullptr) return;
     // Mode 1 leaves the background; otherwise the text box is black first.
     if (fonts.drawMode != 1) DrawBox(x, y, TextPixelWidth(text), font->height, 0);
@@ -310,7 +312,12 @@ void DrawString(int x, int y, const char* text, Colour colour) {
         const uint32_t cp = NextCodepoint(s);
         pen += KerningOf(*font, previous, cp);
         const Glyph& glyph = GlyphOf(*font, cp);
-        if (!glyph.coverage.empty()) BlendGlyph(*image, glyph, pen + glyph.offsetX, int64_t(y) + glyph.offsetY, colour);
+        if (!glyph.coverage.empty()) {
+            const int64_t gx = pen + glyph.offsetX;
+            const int64_t gy = int64_t(y) + glyph.offsetY;
+            CurrentCanvasFor(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1);
+            BlendGlyph(*image, glyph, gx, gy, colour);
+        }
         pen += glyph.advance;
         previous = cp;
     }

@@ -17,6 +17,9 @@ struct Image {
     int height = 0;
     bool hasAlpha = false;
     std::vector<uint32_t> pixels;
+    // Changes (to a value never used before) whenever the pixels may have
+    // changed; the renderer uses it to know what a picture still holds.
+    uint64_t version = 0;
 };
 
 // Top byte written by drawing operations into this picture: drawn colours
@@ -31,9 +34,12 @@ bool CreateBackBuffer(int width, int height);
 void ReleaseBackBuffer();
 Image* BackBuffer(); // nullptr while no screen is open
 Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
-// Discs are gathered while they come in one colour into one picture; every
-// access to a picture's pixels settles them first (the accessors above and
-// SpriteImage do so themselves).
+// The same canvas, for drawing that reads and writes only the inclusive
+// rectangle given: only the pending discs that matter to it are settled.
+Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// Discs are gathered while they come into one picture; every access to a
+// picture's pixels settles them first (the accessors above and SpriteImage
+// do so themselves, and count as writes).
 void FlushDiscs();
 // Drawing code outside the renderer (text) reports the inclusive, clipped
 // rectangle it wrote, so that boxes in the clearing colour stay exact.
@@ -41,6 +47,10 @@ void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t
 // Copies the back buffer into a texture buffer laid out row after row with
 // the given pitch in bytes (the SDL upload; the benchmark times it too).
 void CopyBackBuffer(void* destination, int pitchBytes);
+// For presenting only what changed: the columns from[y]..to[y] of each row
+// (none where from > to) hold every pixel that can differ from the frame at
+// the previous call. False when that is not known: take the whole frame.
+bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to);
 // Registers a decoded picture as a sprite; returns its handle.
 SpriteHandle AddSprite(Image&& image);
 Image* SpriteImage(SpriteHandle sprite); // nullptr for 0 or a released handle

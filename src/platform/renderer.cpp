@@ -1,8 +1,11 @@
 // The software renderer both backends share: sprites, the back buffer, the
 // drawing canvas and its primitives, and alpha-blended quads.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/handle_registry.h"
 #include "platform/platform_internal.h"
@@ -34,6 +37,14 @@ struct RendererState {
 
 RendererState state;
 
+uint64_t versions = 0;
+
+// Marks a picture as (possibly) written.
+Image* Touch(Image* image) {
+    if (image != nullptr) image->version = ++versions;
+    return image;
+}
+
 // What of the back buffer has been written since it was last cleared, as a
 // range of columns per row. A box in the clearing colour (the frame's border
 // mask) then only fills where something was drawn; elsewhere the pixels hold
@@ -46,6 +57,10 @@ struct ClearedRows {
 };
 
 ClearedRows cleared;
+
+// The written columns of the frame presented last, to tell which rows of the
+// next frame can differ from it.
+ClearedRows presented;
 
 bool Tracked(const Image& image) { return cleared.valid && &image == &state.backBuffer; }
 
@@ -84,10 +99,20 @@ Image* ImageOfCanvas(CanvasHandle canvas) {
 }
 
 // Black, the game's most common fill (clearing, the border mask), goes
-// through memset, which is fast in every build, sanitised ones included.
+// through memset, which is fast in every build, sanitised ones included;
+// other colours through wmemset where a wide character is 32 bits (the C
+// library's version uses the widest stores the processor has, about twice
+// as fast as a plain loop on the long spans of thick discs).
 void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
+    const size_t count = static_cast<size_t>(to - from + 1);
     if (value == 0) {
-        std::memset(row + from, 0, static_cast<size_t>(to - from + 1) * sizeof(uint32_t));
+        std::memset(row + from, 0, count * sizeof(uint32_t));
+    } else if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        if (count >= 16) {
+            std::wmemset(reinterpret_cast<wchar_t*>(row + from), static_cast<wchar_t>(value), count);
+        } else {
+            std::fill(row + from, row + to + 1, value);
+        }
     } else {
         std::fill(row + from, row + to + 1, value);
     }
@@ -153,85 +178,235 @@ inline int64_t DiscHalfWidth(int64_t r, int64_t dy) {
     return ISqrt(r * r + r - dy * dy);
 }
 
-// Discs of one colour drawn one after another into one picture (a trail
-// step, its wrapped copies, a blast and its copies) are gathered and filled
-// as the union of their spans, row by row. The pixels are exactly those of
-// drawing the discs one by one, but a pixel under many discs is written once.
+// Discs drawn one after another into one picture (a frame's trail steps of
+// every curve, their wrapped copies, a blast and its copies), of any colours,
+// are gathered and filled row by row as the painter's result: each pixel is
+// written once, with the colour of the last disc covering it. The pixels are
+// exactly those of drawing the discs one by one, but a pixel under many
+// discs (thick curves overlapping, a step over the last) is written once.
 struct PendingDisc {
     int64_t x;
     int64_t y;
     int64_t r;
+    uint32_t value;
+    int64_t area; // of its clipped bounding box
 };
 
-struct Span {
-    int64_t from;
-    int64_t to;
+// A run of one colour in a painted row.
+struct Segment {
+    int32_t from;
+    int32_t to;
+    uint32_t value;
 };
+
+struct Covered {
+    int32_t from;
+    int32_t to;
+};
+
+// Walks a list of discs row by row, keeping those that reach the current
+// row in drawing order.
+struct RowSweep {
+    const std::vector<PendingDisc>* discs = nullptr;
+    int64_t lastRow = -1;
+    std::vector<int32_t> byTop;
+    std::vector<int32_t> active;
+    size_t nextIn = 0;
+    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
+    int64_t row = -1;
+};
+
+int64_t TopRow(const PendingDisc& disc) { return std::max<int64_t>(disc.y - disc.r, 0); }
+int64_t BottomRow(const PendingDisc& disc, int64_t lastRow) { return std::min<int64_t>(disc.y + disc.r, lastRow); }
+
+void StartSweep(RowSweep& sweep, const std::vector<PendingDisc>& discs, int64_t lastRow) {
+    sweep.discs = &discs;
+    sweep.lastRow = lastRow;
+    const int32_t count = static_cast<int32_t>(discs.size());
+    sweep.byTop.resize(count);
+    for (int32_t i = 0; i < count; i++) sweep.byTop[i] = i;
+    std::stable_sort(sweep.byTop.begin(), sweep.byTop.end(),
+                     [&](int32_t p, int32_t q) { return TopRow(discs[p]) < TopRow(discs[q]); });
+    sweep.active.clear();
+    sweep.nextIn = 0;
+    sweep.firstExpiry = INT64_MAX;
+    sweep.row = -1;
+}
+
+// Moves on to row py (never backwards).
+void AdvanceSweep(RowSweep& sweep, int64_t py) {
+    const std::vector<PendingDisc>& discs = *sweep.discs;
+    sweep.row = py;
+    if (py > sweep.firstExpiry) {
+        std::erase_if(sweep.active, [&](int32_t i) { return BottomRow(discs[i], sweep.lastRow) < py; });
+        sweep.firstExpiry = INT64_MAX;
+        for (int32_t i : sweep.active) sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
+    }
+    const size_t before = sweep.active.size();
+    while (sweep.nextIn < sweep.byTop.size() && TopRow(discs[sweep.byTop[sweep.nextIn]]) <= py) {
+        const int32_t i = sweep.byTop[sweep.nextIn++];
+        if (BottomRow(discs[i], sweep.lastRow) < py) continue;
+        sweep.active.push_back(i);
+        sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
+    }
+    // Newcomers from rows passed over come in order of their first row.
+    std::sort(sweep.active.begin() + static_cast<std::ptrdiff_t>(before), sweep.active.end());
+    std::inplace_merge(sweep.active.begin(), sweep.active.begin() + static_cast<std::ptrdiff_t>(before),
+                       sweep.active.end());
+}
+
+bool SweepDone(const RowSweep& sweep) { return sweep.active.empty() && sweep.nextIn == sweep.byTop.size(); }
+
+// The painter's result of the sweep's current row, found from the top down:
+// the disc drawn last first, each disc showing only where the discs above
+// it left the row uncovered. Segments come out sorted by column.
+void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& out, std::vector<Covered>& covered,
+              std::vector<Covered>& merged) {
+    out.clear();
+    covered.clear(); // disjoint, sorted, not touching
+    const int64_t py = sweep.row;
+    for (size_t k = sweep.active.size(); k-- > 0;) {
+        const PendingDisc& disc = (*sweep.discs)[sweep.active[k]];
+        const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
+        const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
+        const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
+        if (from > to) continue;
+        int32_t at = from;
+        for (const Covered& c : covered) {
+            if (c.to < at) continue;
+            if (c.from > to) break;
+            if (c.from > at) out.push_back(Segment{at, c.from - 1, disc.value});
+            at = c.to + 1;
+            if (at > to) break;
+        }
+        if (at <= to) out.push_back(Segment{at, to, disc.value});
+        merged.clear();
+        Covered add{from, to};
+        bool placed = false;
+        for (const Covered& c : covered) {
+            if (c.to + 1 < add.from) {
+                merged.push_back(c);
+            } else if (add.to + 1 < c.from) {
+                if (!placed) merged.push_back(add);
+                placed = true;
+                merged.push_back(c);
+            } else {
+                add.from = std::min(add.from, c.from);
+                add.to = std::max(add.to, c.to);
+            }
+        }
+        if (!placed) merged.push_back(add);
+        covered.swap(merged);
+        // The whole row is painted: the discs below cannot show.
+        if (covered.size() == 1 && covered[0].from == 0 && covered[0].to == lastColumn) break;
+    }
+    std::sort(out.begin(), out.end(), [](const Segment& p, const Segment& q) { return p.from < q.from; });
+}
 
 struct DiscBatch {
     Image* image = nullptr;
-    uint32_t value = 0;
-    int64_t rowFrom = 0;
-    int64_t rowTo = -1;
     int64_t area = 0; // sum of the discs' clipped bounding boxes
+    int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
     std::vector<PendingDisc> discs;
-    std::vector<Span> spans; // scratch for one row
+    // Scratch for the fill.
+    RowSweep sweep;
+    RowSweep paintedSweep;
+    std::vector<Segment> segments;
+    std::vector<Segment> paintedSegments;
+    std::vector<Covered> covered;
+    std::vector<Covered> merged;
 };
 
 DiscBatch batch;
 
+// The last batch filled as a union, and the picture's version right after:
+// while the version stays, every pixel under those discs still holds the
+// colour they gave it, and a new batch need not write it again. Thick
+// curves cover nearly the same discs frame after frame.
+struct PaintedBatch {
+    const Image* image = nullptr;
+    uint64_t version = 0;
+    std::vector<PendingDisc> discs;
+};
+
+// One for each of the last few pictures (the field, the collision picture,
+// the screen).
+constexpr size_t PAINTED_PICTURES = 4;
+std::vector<PaintedBatch> painted;
+
+// The memory of this picture: its own, else the one used longest ago.
+PaintedBatch& PaintedFor(const Image* image) {
+    for (PaintedBatch& p : painted) {
+        if (p.image == image) return p;
+    }
+    if (painted.size() < PAINTED_PICTURES) return painted.emplace_back();
+    std::rotate(painted.begin(), painted.begin() + 1, painted.end());
+    PaintedBatch& oldest = painted.back();
+    oldest.image = nullptr;
+    return oldest;
+}
+
 // Below this many bounding-box pixels a batch is cheaper drawn disc by disc.
 constexpr int64_t BATCH_UNION_AREA = 16384;
 
-void FillDiscRows(Image& image, const PendingDisc& disc, int64_t rowFrom, int64_t rowTo, uint32_t value) {
+// Calls emit(py, from, to) for every non-empty clipped row span of the disc.
+template <typename Emit>
+void ForEachDiscSpan(const Image& image, const PendingDisc& disc, Emit&& emit) {
     const int64_t lastColumn = image.width - 1;
+    const int64_t rowFrom = std::max<int64_t>(disc.y - disc.r, 0);
+    const int64_t rowTo = std::min<int64_t>(disc.y + disc.r, image.height - 1);
     for (int64_t py = rowFrom; py <= rowTo; py++) {
         const int64_t half = DiscHalfWidth(disc.r, py - disc.y);
         const int64_t from = std::max<int64_t>(disc.x - half, 0);
         const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
-        if (from > to) continue;
-        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], static_cast<int>(from),
-                 static_cast<int>(to), value);
+        if (from <= to) emit(py, static_cast<int32_t>(from), static_cast<int32_t>(to));
     }
 }
 
-void FillBatchUnion(DiscBatch& b) {
-    Image& image = *b.image;
-    const int64_t lastColumn = image.width - 1;
-    for (int64_t py = b.rowFrom; py <= b.rowTo; py++) {
-        b.spans.clear();
-        bool wholeRow = false;
-        for (const PendingDisc& disc : b.discs) {
-            const int64_t dy = py - disc.y;
-            if (dy < -disc.r || dy > disc.r) continue;
-            const int64_t half = DiscHalfWidth(disc.r, dy);
-            const int64_t from = std::max<int64_t>(disc.x - half, 0);
-            const int64_t to = std::min<int64_t>(disc.x + half, lastColumn);
-            if (from > to) continue;
-            // A huge disc covers the whole row: the others cannot add to it.
-            if (from == 0 && to == lastColumn) {
-                wholeRow = true;
-                break;
-            }
-            b.spans.push_back(Span{from, to});
+void FillDiscRows(Image& image, const PendingDisc& disc) {
+    ForEachDiscSpan(image, disc, [&](int64_t py, int32_t from, int32_t to) {
+        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], from, to, disc.value);
+    });
+}
+
+// Fills the segments of a row, leaving out what already holds the same
+// colour from the painted batch (its segments sorted too).
+void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const std::vector<Segment>& held) {
+    size_t h = 0;
+    for (const Segment& segment : segments) {
+        int32_t at = segment.from;
+        while (h < held.size() && held[h].to < at) h++;
+        for (size_t k = h; k < held.size() && held[k].from <= segment.to && at <= segment.to; k++) {
+            if (held[k].value != segment.value) continue;
+            if (held[k].from > at) FillSpan(row, at, held[k].from - 1, segment.value);
+            at = std::max(at, held[k].to + 1);
         }
-        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
-        if (wholeRow) {
-            FillSpan(row, 0, static_cast<int>(lastColumn), b.value);
+        if (at <= segment.to) FillSpan(row, at, segment.to, segment.value);
+    }
+}
+
+// Fills the batch as the painter's result, row by row; with `held`, only
+// what differs from the batch painted before.
+void FillBatchTopDown(DiscBatch& b, const PaintedBatch* held) {
+    Image& image = *b.image;
+    const int64_t lastRow = image.height - 1;
+    const int32_t lastColumn = image.width - 1;
+    StartSweep(b.sweep, b.discs, lastRow);
+    if (held != nullptr) StartSweep(b.paintedSweep, held->discs, lastRow);
+    b.paintedSegments.clear();
+    for (int64_t py = TopRow(b.discs[b.sweep.byTop[0]]); py <= lastRow; py++) {
+        AdvanceSweep(b.sweep, py);
+        if (b.sweep.active.empty()) {
+            if (SweepDone(b.sweep)) break;
             continue;
         }
-        if (b.spans.empty()) continue;
-        std::sort(b.spans.begin(), b.spans.end(), [](const Span& a, const Span& c) { return a.from < c.from; });
-        Span run = b.spans[0];
-        for (size_t i = 1; i < b.spans.size(); i++) {
-            if (b.spans[i].from <= run.to + 1) {
-                run.to = std::max(run.to, b.spans[i].to);
-            } else {
-                FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
-                run = b.spans[i];
-            }
+        PaintRow(b.sweep, lastColumn, b.segments, b.covered, b.merged);
+        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
+        if (held != nullptr) {
+            AdvanceSweep(b.paintedSweep, py);
+            PaintRow(b.paintedSweep, lastColumn, b.paintedSegments, b.covered, b.merged);
         }
-        FillSpan(row, static_cast<int>(run.from), static_cast<int>(run.to), b.value);
+        FillRowAgainst(row, b.segments, b.paintedSegments);
     }
 }
 
@@ -398,6 +573,7 @@ void ReleaseAllQuads() {
 
 void ReleaseAllSprites() {
     FlushDiscs();
+    painted.clear();
     state.sprites.Clear();
     state.blitTarget = SCREEN_TARGET;
     if (state.canvas != SCREEN_TARGET) {
@@ -421,13 +597,16 @@ bool CreateBackBuffer(int width, int height) {
     state.backBuffer.hasAlpha = false;
     state.backBuffer.pixels.assign(static_cast<size_t>(width) * height, 0);
     cleared.valid = false;
+    presented.valid = false;
     state.screenOpen = true;
     return true;
 }
 
 void ReleaseBackBuffer() {
     FlushDiscs();
+    painted.clear();
     cleared.valid = false;
+    presented.valid = false;
     state.backBuffer = Image{};
     state.screenOpen = false;
 }
@@ -446,27 +625,93 @@ void FlushDiscs() {
                         std::min(disc.x + disc.r, lastColumn), std::min(disc.y + disc.r, lastRow));
         }
     }
-    if (batch.discs.size() <= 2 || batch.area < BATCH_UNION_AREA) {
-        for (const PendingDisc& disc : batch.discs) {
-            FillDiscRows(*batch.image, disc, std::max<int64_t>(disc.y - disc.r, 0),
-                         std::min<int64_t>(disc.y + disc.r, batch.image->height - 1), batch.value);
-        }
+    if (batch.discs.size() == 1 || batch.area < BATCH_UNION_AREA) {
+        for (const PendingDisc& disc : batch.discs) FillDiscRows(*batch.image, disc);
+        Touch(batch.image);
     } else {
-        FillBatchUnion(batch);
+        PaintedBatch& memory = PaintedFor(batch.image);
+        const bool held = memory.image == batch.image && memory.version == batch.image->version;
+        FillBatchTopDown(batch, held ? &memory : nullptr);
+        memory.image = Touch(batch.image);
+        memory.version = batch.image->version;
+        memory.discs.swap(batch.discs);
     }
     batch.image = nullptr;
     batch.discs.clear();
 }
 
-Image* BackBuffer() {
+namespace {
+
+// Reading accessors: they settle pending discs but do not count as writes.
+const Image* PeekBackBuffer() {
     FlushDiscs();
     return state.screenOpen ? &state.backBuffer : nullptr;
 }
 
-Image* CurrentCanvas() { return ImageOfCanvas(state.canvas); }
+Image* PeekSprite(SpriteHandle sprite) {
+    FlushDiscs();
+    return state.sprites.Get(sprite);
+}
+
+} // namespace
+
+Image* BackBuffer() {
+    FlushDiscs();
+    return Touch(state.screenOpen ? &state.backBuffer : nullptr);
+}
+
+Image* CurrentCanvas() { return Touch(ImageOfCanvas(state.canvas)); }
+
+namespace {
+
+// Whether any pixel of the disc lies in the inclusive rectangle: the
+// rectangle's pixel nearest to the centre is in the disc.
+bool DiscTouches(const PendingDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = std::clamp(disc.x, x0, x1) - disc.x;
+    const int64_t dy = std::clamp(disc.y, y0, y1) - disc.y;
+    return dx * dx + dy * dy <= disc.r * disc.r + disc.r;
+}
+
+void StartBatch(Image* image) {
+    batch.image = image;
+    batch.area = 0;
+    batch.left = INT64_MAX;
+    batch.top = INT64_MAX;
+    batch.right = INT64_MIN;
+    batch.bottom = INT64_MIN;
+}
+
+void AddToBatch(const PendingDisc& disc) {
+    batch.discs.push_back(disc);
+    batch.area += disc.area;
+    batch.left = std::min(batch.left, disc.x - disc.r);
+    batch.top = std::min(batch.top, disc.y - disc.r);
+    batch.right = std::max(batch.right, disc.x + disc.r);
+    batch.bottom = std::max(batch.bottom, disc.y + disc.r);
+}
+
+} // namespace
+
+Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    Image* image = RawImageOfCanvas(state.canvas);
+    if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return Touch(image);
+    if (x1 < batch.left || x0 > batch.right || y1 < batch.top || y0 > batch.bottom) return Touch(image);
+    // Discs after the last one that touches the rectangle stay gathered: they
+    // were drawn before whatever comes now, and neither can change the other.
+    size_t settle = batch.discs.size();
+    while (settle > 0 && !DiscTouches(batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
+    if (settle == 0) return Touch(image);
+    std::vector<PendingDisc> rest(batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), batch.discs.end());
+    batch.discs.resize(settle);
+    FlushDiscs();
+    if (rest.empty()) return image;
+    StartBatch(image);
+    for (const PendingDisc& disc : rest) AddToBatch(disc);
+    return Touch(image);
+}
 
 void CopyBackBuffer(void* destination, int pitchBytes) {
-    const Image* back = BackBuffer();
+    const Image* back = PeekBackBuffer();
     if (back == nullptr || destination == nullptr) return;
     const size_t rowBytes = static_cast<size_t>(back->width) * sizeof(uint32_t);
     auto* out = static_cast<uint8_t*>(destination);
@@ -488,11 +733,31 @@ SpriteHandle AddSprite(Image&& image) {
 
 Image* SpriteImage(SpriteHandle sprite) {
     FlushDiscs();
-    return state.sprites.Get(sprite);
+    return Touch(state.sprites.Get(sprite));
 }
 
 int LiveSpriteCount() { return state.sprites.liveCount; }
 int LiveQuadCount() { return state.quads.liveCount; }
+
+bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to) {
+    const Image* back = PeekBackBuffer();
+    if (back == nullptr) return false;
+    // Both frames began with a clear in one colour: a pixel written in
+    // neither holds that colour in both.
+    const bool known = cleared.valid && presented.valid && cleared.value == presented.value &&
+                       cleared.from.size() == static_cast<size_t>(back->height) &&
+                       presented.from.size() == cleared.from.size();
+    if (known) {
+        from.resize(cleared.from.size());
+        to.resize(cleared.to.size());
+        for (size_t y = 0; y < cleared.from.size(); y++) {
+            from[y] = std::min(cleared.from[y], presented.from[y]);
+            to[y] = std::max(cleared.to[y], presented.to[y]);
+        }
+    }
+    presented = cleared;
+    return known;
+}
 
 // --- display ---
 
@@ -527,22 +792,22 @@ void FreeSprite(SpriteHandle sprite) {
 }
 
 int SpriteWidth(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     return image ? image->width : 0;
 }
 
 int SpriteHeight(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     return image ? image->height : 0;
 }
 
 void SelectBlitTarget(SpriteHandle target) {
-    if (target == SCREEN_TARGET || SpriteImage(target) != nullptr) state.blitTarget = target;
+    if (target == SCREEN_TARGET || PeekSprite(target) != nullptr) state.blitTarget = target;
 }
 
 void BlitSprite(SpriteHandle sprite, int x, int y) {
-    const Image* source = SpriteImage(sprite);
-    Image* target = ImageOfCanvas(state.blitTarget);
+    const Image* source = PeekSprite(sprite);
+    Image* target = Touch(ImageOfCanvas(state.blitTarget));
     if (source == nullptr || target == nullptr || source == target) return;
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
@@ -566,7 +831,7 @@ void BlitSprite(SpriteHandle sprite, int x, int y) {
 // --- quads ---
 
 QuadHandle CreateQuad(SpriteHandle sprite) {
-    const Image* image = SpriteImage(sprite);
+    const Image* image = PeekSprite(sprite);
     if (image == nullptr) return 0;
     Quad quad;
     quad.source = Premultiplied(*image);
@@ -589,7 +854,7 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
 }
 
 bool BeginQuads() {
-    if (BackBuffer() == nullptr) return false;
+    if (PeekBackBuffer() == nullptr) return false;
     state.quadPass = true;
     return true;
 }
@@ -619,7 +884,7 @@ void EndQuads() { state.quadPass = false; }
 
 CanvasHandle CanvasOfScreen() { return SCREEN_TARGET; }
 
-CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return SpriteImage(sprite) ? sprite : 0; }
+CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return PeekSprite(sprite) ? sprite : 0; }
 
 bool BeginDrawing(CanvasHandle canvas) {
     if (ImageOfCanvas(canvas) == nullptr) return false;
@@ -689,23 +954,16 @@ void DrawDisc(int x, int y, int r, Colour colour) {
     const int64_t rowTo = std::min<int64_t>(cy + radius, image->height - 1);
     if (rowFrom > rowTo || cx + radius < 0 || cx - radius >= image->width) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
-    if (batch.image != image || batch.value != value) {
+    if (batch.image != image) {
         FlushDiscs();
-        batch.image = image;
-        batch.value = value;
-        batch.rowFrom = rowFrom;
-        batch.rowTo = rowTo;
-        batch.area = 0;
+        StartBatch(image);
     }
-    batch.discs.push_back(PendingDisc{cx, cy, radius});
-    batch.rowFrom = std::min(batch.rowFrom, rowFrom);
-    batch.rowTo = std::max(batch.rowTo, rowTo);
     const int64_t columns = std::min<int64_t>(cx + radius, image->width - 1) - std::max<int64_t>(cx - radius, 0) + 1;
-    batch.area += columns * (rowTo - rowFrom + 1);
+    AddToBatch(PendingDisc{cx, cy, radius, value, columns * (rowTo - rowFrom + 1)});
 }
 
 Colour ReadPixel(int x, int y) {
-    const Image* image = CurrentCanvas();
+    const Image* image = ImageOfCanvas(state.canvas);
     if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return INVALID_PIXEL;
     return image->pixels[static_cast<size_t>(y) * image->width + x] & 0xFFFFFFu;
 }

@@ -56,6 +56,73 @@ TEST_F(DiscBatchTest, GatheredDiscsGiveTheSamePixelsAsSingleOnes) {
     }
 }
 
+TEST_F(DiscBatchTest, TextAmongGatheredDiscsBlendsOntoWhatWasDrawnBefore) {
+    // Text reads the pixels it blends onto: the discs before it must be
+    // there, the discs after it must cover it, wherever they overlap.
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 32)));
+    SetDrawMode(1);
+    auto draw = [](bool oneByOne) {
+        BeginDrawing(CanvasOfScreen());
+        ClearBackBuffer(0);
+        const Colour colours[3] = {MakeColour(255, 0, 0), MakeColour(0, 200, 0), MakeColour(0, 0, 255)};
+        for (int i = 0; i < 12; i++) {
+            DrawDisc(100 + 60 * (i % 6), 100 + 80 * (i / 6), 70, colours[i % 3]);
+            if (oneByOne) ReadPixel(0, 0);
+            if (i % 4 == 1) DrawString(90 + 50 * i, 95 + 10 * (i % 3), "Punkte: 12", colours[(i + 1) % 3]);
+        }
+        EndDrawing();
+        std::vector<uint32_t> pixels(1024 * 300);
+        for (int y = 0; y < 300; y++) {
+            for (int x = 0; x < 1024; x++) pixels[static_cast<size_t>(y) * 1024 + x] = HeadlessBackBufferPixel(x, y);
+        }
+        return pixels;
+    };
+    EXPECT_EQ(draw(false), draw(true));
+}
+
+TEST_F(DiscBatchTest, ABatchOverTheLastOneSeesWhatWasWrittenInBetween) {
+    // A batch over the discs of the batch before need not write what those
+    // left in its colour, unless something else wrote there in between.
+    const Colour red = MakeColour(255, 0, 0);
+    const Colour blue = MakeColour(0, 0, 255);
+    const SpriteHandle stamp = CreateBlankSprite(20, 20);
+    enum Between { Nothing, Box, Blit, RawWrite, Text };
+    auto draw = [&](Between between, bool oneByOne) {
+        const SpriteHandle sprite = CreateBlankSprite(200, 150);
+        for (int frame = 0; frame < 3; frame++) {
+            BeginDrawing(CanvasOfSprite(sprite));
+            for (int i = 0; i < 6; i++) {
+                DrawDisc(40 + 20 * i + frame, 70, 60, i % 2 == 0 ? red : blue);
+                if (oneByOne) ReadPixel(0, 0);
+            }
+            EndDrawing();
+            if (frame == 1) {
+                BeginDrawing(CanvasOfSprite(sprite));
+                SetDrawMode(1);
+                switch (between) {
+                case Nothing: break;
+                case Box: DrawBox(60, 60, 30, 10, 0); break;
+                case Blit:
+                    SelectBlitTarget(sprite);
+                    BlitSprite(stamp, 100, 50);
+                    SelectBlitTarget(SCREEN_TARGET);
+                    break;
+                case RawWrite: SpriteImage(sprite)->pixels[70 * 200 + 100] = 0; break;
+                case Text: DrawString(70, 60, "Punkte", MakeColour(0, 255, 0)); break;
+                }
+                EndDrawing();
+            }
+        }
+        std::vector<uint32_t> pixels = SpriteImage(sprite)->pixels;
+        FreeSprite(sprite);
+        return pixels;
+    };
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 14)));
+    for (Between between : {Nothing, Box, Blit, RawWrite, Text}) {
+        EXPECT_EQ(draw(between, false), draw(between, true)) << "case " << between;
+    }
+}
+
 TEST_F(DiscBatchTest, EveryLookAtThePictureSeesThePendingDiscs) {
     const Colour red = MakeColour(255, 0, 0);
     const SpriteHandle sprite = CreateBlankSprite(100, 100);

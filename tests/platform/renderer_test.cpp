@@ -272,6 +272,26 @@ TEST_F(RendererTest, UploadCopyHonoursThePitch) {
     EXPECT_EQ(texture[7 * (pitch / 4) + 1024], 0xDEADBEEFu); // padding untouched
 }
 
+TEST_F(RendererTest, ChangedRowsSincePresentCoverBothFramesWrites) {
+    std::vector<int32_t> from, to;
+    auto frame = [&](Colour clear, int x, int y, int w, int h) {
+        ClearBackBuffer(clear);
+        BeginDrawing(CanvasOfScreen());
+        DrawBox(x, y, w, h, INK);
+        EndDrawing();
+        return ChangedSincePresent(from, to);
+    };
+    EXPECT_FALSE(frame(0, 100, 10, 20, 11)) << "nothing presented before";
+    ASSERT_TRUE(frame(0, 300, 30, 5, 11));
+    for (int y : {0, 9, 21, 29, 41, 767}) EXPECT_GT(from[y], to[y]) << "row " << y << " is the clearing colour in both";
+    // The box of the frame before must be taken away, the new one shown.
+    EXPECT_EQ(from[15], 100);
+    EXPECT_EQ(to[15], 119);
+    EXPECT_EQ(from[35], 300);
+    EXPECT_EQ(to[35], 304);
+    EXPECT_FALSE(frame(MakeColour(0, 0, 9), 0, 0, 1, 1)) << "another clearing colour changes every row";
+}
+
 TEST_F(RendererTest, DiscsDrawnJustBeforeASpriteIsFreedOrCreatedLandWhereTheyBelong) {
     // Discs may be gathered before they are filled; freeing the picture or
     // growing the registry in between must neither lose them nor let them
