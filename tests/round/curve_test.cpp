@@ -126,6 +126,7 @@ TEST_F(CurveTest, WrapBringsTheHeadBackAtEveryEdge) {
         {350.0f, 699.5f, 90.0f, 350.0f, -0.5f, 350.0f, 0.5f},   // bottom edge
         {350.0f, 0.5f, 270.0f, 350.0f, 700.5f, 350.0f, 699.5f}, // top edge
         {698.0f, 350.0f, 0.0f, 698.0f, 350.0f, 699.0f, 350.0f}, // not over the edge yet
+        {699.0f, 350.0f, 0.0f, 699.0f, 350.0f, 700.0f, 350.0f}, // lands on 700: not over it
     };
     for (const Case& c : cases) {
         PlaceHead(0, c.x, c.y, c.heading);
@@ -155,6 +156,9 @@ TEST_F(CurveTest, EffectsExpireOnlyOncePastTheirEnd) {
     EXPECT_EQ(c.invisible, 0);
     EXPECT_EQ(c.drunk, 1);
     EXPECT_EQ(c.invisibleUntil, 10000);
+    HeadlessSetClock(10002);
+    ExpireEffects(0);
+    EXPECT_EQ(c.drunk, 0);
 }
 
 TEST_F(CurveTest, DeadlineShiftMovesRunningEffectsAndTheGap) {
