@@ -230,6 +230,15 @@ TEST_F(CurveTest, InitCurveGivesTheSetUpValues) {
         EXPECT_EQ(game.slots[0].justDied, 0);
     }
     EXPECT_EQ(c.invisibleUntil, 1234) << "kept fields are not reset";
+    // The heading is a whole number from 0 to 360, both ends included.
+    float lowest = 1000.0f, highest = -1000.0f;
+    for (int i = 0; i < 4000; i++) {
+        InitCurve(0, 123.0f, 456.0f);
+        lowest = std::fmin(lowest, c.heading);
+        highest = std::fmax(highest, c.heading);
+    }
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_EQ(highest, 360.0f);
 }
 
 } // namespace
