@@ -182,6 +182,21 @@ TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
     EXPECT_EQ(blue, RoundEven(127.0 * std::sin(4.1887f) + 128.0));  // 18
     EXPECT_EQ(green, 239);
     EXPECT_EQ(blue, 18);
+    // Later ticks: 127 sin(t / 100 + offset) + 128, rounded.
+    struct Case {
+        int32_t tick;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {300, 146, 9, 228},
+        {1000, 59, 68, 255},
+        {2500, 111, 246, 27},
+        {12345, 26, 110, 245},
+    };
+    for (const Case& k : cases) {
+        HeadlessSetClock(k.tick);
+        EXPECT_EQ(RainbowColour(100.0f), MakeColour(k.red, k.green, k.blue)) << "at " << k.tick;
+    }
 }
 
 TEST_F(TrailTest, GapTimingsFollowSpeedThicknessAndGapScale) {
