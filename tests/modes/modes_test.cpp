@@ -118,24 +118,36 @@ TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
         game.curves[s].immortalUntil = TickCount() + FAR_AWAY_MS;
         HoldLeft(s, true);
     }
-    while (TickCount() - game.wallStart < 10000) RunPasses(1);
+    // The walls grow from the tick the set-up put 2000 ms ahead of itself.
+    const int32_t growFrom = game.wallStart;
+    while (TickCount() - growFrom < 10000) RunPasses(1);
     RunPasses(1);
     EXPECT_EQ(WallWidth(), 40);
     ExpectWallsOfWidth(40);
 
-    // Paused for more than 5 s: no wider afterwards.
-    TapKey(KEY_P);
+    // Paused for more than 5 s: no wider afterwards. A pass sees the tick the
+    // clock showed before it, so the ticks below are those of the passes in
+    // which the pause began and ended.
+    HeadlessSetKey(KEY_P, true);
+    RunPasses(1);
+    HeadlessSetKey(KEY_P, false);
+    const int32_t pausedAt = TickCount();
+    RunPasses(1);
     ASSERT_EQ(game.roundPhase, Paused);
-    int32_t widthAtPause = (game.pauseStart - game.wallStart) / 250;
     HeadlessAdvanceClock(5000);
     RunPasses(3);
     TapKey(KEY_P);
-    while (game.roundPhase != Running) RunPasses(1);
-    EXPECT_GE(WallWidth(), widthAtPause);
-    EXPECT_LE(WallWidth(), widthAtPause + 1);
+    int32_t resumedAt = 0;
+    while (game.roundPhase != Running) {
+        resumedAt = TickCount();
+        RunPasses(1);
+    }
+    // Running time: up to the pause, and since the resume.
+    auto expectedWidth = [&] { return ((pausedAt - growFrom) + (TickCount() - resumedAt)) / 250; };
+    EXPECT_EQ(expectedWidth(), 40) << "10 s and a few passes of play";
+    EXPECT_EQ(WallWidth(), expectedWidth());
     RunPasses(1);
-    int32_t w = WallWidth();
-    EXPECT_LE(w, widthAtPause + 1);
+    EXPECT_EQ(WallWidth(), expectedWidth());
 
     // "Putzkolonne" wipes the pictures; the same frame draws the walls again.
     for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
@@ -143,20 +155,61 @@ TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
     }
     game.fieldItems.push_back(
         FieldItem{RoundEven(game.curves[0].x), RoundEven(game.curves[0].y), 9});
+    const int32_t cleanedWidth = expectedWidth();
     RunPasses(1);
     ASSERT_TRUE(game.fieldItems.empty());
     EXPECT_EQ(game.flash.kind, FLASH_YELLOW);
     EXPECT_NE(PicturePixel(game.FieldPicture, 200, 600), MARKER);
     EXPECT_NE(PicturePixel(game.CollisionPicture, 200, 600), MARKER);
-    ExpectWallsOfWidth(WallWidth());
+    ExpectWallsOfWidth(cleanedWidth);
 
     // A mortal curve that runs into a wall dies there.
     HoldLeft(0, false);
-    PlaceCurve(0, WallWidth() + 5.0f, 350.0f, 180.0f);
+    const int32_t w = expectedWidth();
+    PlaceCurve(0, w + 5.0f, 350.0f, 180.0f);
     for (int i = 0; i < 5 && game.slots[0].alive; i++) RunPasses(1);
     EXPECT_EQ(game.slots[0].alive, 0);
-    EXPECT_GT(game.curves[0].x, static_cast<float>(WallWidth() - 3));
+    EXPECT_GT(game.curves[0].x, static_cast<float>(w - 3));
     EXPECT_EQ(game.roundPhase, RoundOver);
+}
+
+// A trail beside a wall 10 px wide: the walls come first, the trail over them,
+// in both pictures while running and on screen after the round.
+TEST(ClosingWalls, TrailsAreDrawnOverTheWallsInPlayAndAfterTheRound) {
+    StartRunningMatch(4, {0, 1});
+    game.slots[0].colour = 3; // orange: white would hide under the wall
+    game.nextItemTick = TickCount() + FAR_AWAY_MS;
+    game.wallStart = TickCount() - 2500;
+    PlaceCurve(0, 12.0f, 350.0f, 90.0f); // its discs of radius 3 reach x = 9, inside the wall
+    game.curves[0].immortal = 1;
+    game.curves[0].immortalUntil = TickCount() + FAR_AWAY_MS;
+    PlaceCurve(1, 400.0f, 350.0f, 90.0f);
+    RunPasses(1);
+    int y = RoundEven(game.curves[0].y);
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 5, 100), WHITE);
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 10, 100), 0u);
+    EXPECT_NE(PicturePixel(game.FieldPicture, 9, y), WHITE);
+    EXPECT_NE(PicturePixel(game.FieldPicture, 9, y), 0u);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 5, 100), WHITE);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 9, y), ShadeSlotColour(0, 0.5f));
+
+    // Slot 1 dies; slot 0 coasts through the round-over phase, which draws the
+    // walls again and the coasting trail over them.
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.CollisionPicture)));
+    DrawDisc(400, RoundEven(game.curves[1].y) + 7, 4, WHITE);
+    EndDrawing();
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, RoundOver);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    DrawBox(0, 0, 700, 700, 0);
+    EndDrawing();
+    RunPasses(1);
+    ASSERT_EQ(game.roundPhase, RoundOver);
+    y = RoundEven(game.curves[0].y);
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 5, 100), WHITE);
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 695, 600), WHITE);
+    EXPECT_NE(PicturePixel(game.FieldPicture, 9, y), WHITE);
+    EXPECT_NE(PicturePixel(game.FieldPicture, 9, y), 0u);
 }
 
 TEST(ModeEffects, DrunkWobbleScalesWithTheMode) {

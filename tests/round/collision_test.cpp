@@ -187,6 +187,7 @@ TEST(Scoring, TwoCurvesHittingAWallInOneRealFrameBothScore) {
     PlaceHead(1, 300.0f, 400.0f, 0.0f);
     BlockAhead(0);
     BlockAhead(1);
+    game.explosionInFrame = 1; // from an earlier frame: cleared before this one
     RunPasses(1);
     EXPECT_FALSE(IsLiving(0));
     EXPECT_FALSE(IsLiving(1));

@@ -126,6 +126,7 @@ TEST_F(CurveTest, WrapBringsTheHeadBackAtEveryEdge) {
         {350.0f, 699.5f, 90.0f, 350.0f, -0.5f, 350.0f, 0.5f},   // bottom edge
         {350.0f, 0.5f, 270.0f, 350.0f, 700.5f, 350.0f, 699.5f}, // top edge
         {698.0f, 350.0f, 0.0f, 698.0f, 350.0f, 699.0f, 350.0f}, // not over the edge yet
+        {699.0f, 350.0f, 0.0f, 699.0f, 350.0f, 700.0f, 350.0f}, // lands on 700: not over it
     };
     for (const Case& c : cases) {
         PlaceHead(0, c.x, c.y, c.heading);
@@ -155,6 +156,9 @@ TEST_F(CurveTest, EffectsExpireOnlyOncePastTheirEnd) {
     EXPECT_EQ(c.invisible, 0);
     EXPECT_EQ(c.drunk, 1);
     EXPECT_EQ(c.invisibleUntil, 10000);
+    HeadlessSetClock(10002);
+    ExpireEffects(0);
+    EXPECT_EQ(c.drunk, 0);
 }
 
 TEST_F(CurveTest, DeadlineShiftMovesRunningEffectsAndTheGap) {
@@ -226,6 +230,15 @@ TEST_F(CurveTest, InitCurveGivesTheSetUpValues) {
         EXPECT_EQ(game.slots[0].justDied, 0);
     }
     EXPECT_EQ(c.invisibleUntil, 1234) << "kept fields are not reset";
+    // The heading is a whole number from 0 to 360, both ends included.
+    float lowest = 1000.0f, highest = -1000.0f;
+    for (int i = 0; i < 4000; i++) {
+        InitCurve(0, 123.0f, 456.0f);
+        lowest = std::fmin(lowest, c.heading);
+        highest = std::fmax(highest, c.heading);
+    }
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_EQ(highest, 360.0f);
 }
 
 } // namespace

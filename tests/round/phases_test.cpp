@@ -140,27 +140,38 @@ TEST(Phases, PauseInTheFrameThatEndsTheRoundIsLost) {
     EXPECT_EQ(game.roundPhase, Prestart) << "the next round follows";
 }
 
-TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoast) {
+TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoastAndLightUp) {
     StartRunning(2);
     BlockAhead(0);
+    const float deadX = game.curves[0].x;
+    const float deadY = game.curves[0].y;
+    HeadlessSetMsPerFlip(20); // from now on a pass lands on the 500 ms exactly
     RunPasses(1);
     ASSERT_EQ(game.roundPhase, RoundOver);
+    EXPECT_EQ(game.curves[0].x, deadX) << "tested before the move: killed where it stood";
+    EXPECT_EQ(game.curves[0].y, deadY);
     const int32_t end = game.roundEnd;
-    const float deadX = game.curves[0].x;
     // Slowed by 200 px/s per second, stored, already in the pass of the death.
     EXPECT_NEAR(game.curves[1].speed, 100.0f - 200.0f * 0.016f, 1e-3);
     const float survivorX = game.curves[1].x;
     int32_t lastTick = 0;
+    bool sawColour = false;
     while (game.roundPhase == RoundOver) {
         lastTick = NextPassTick();
         RunPasses(1);
         EXPECT_EQ(game.curves[0].x, deadX) << "the dead curve does not coast";
+        if (lastTick - end == 240) {
+            // Brightening towards white within 500 ms: factor 1 + 240 / 500.
+            const Colour head = PicturePixel(game.FieldPicture, RoundEven(game.curves[1].x), RoundEven(game.curves[1].y));
+            EXPECT_EQ(head, ShadeSlotColour(1, 1.48f));
+            sawColour = true;
+        }
     }
+    EXPECT_TRUE(sawColour);
     EXPECT_NE(game.curves[1].x, survivorX) << "the survivor coasts";
-    EXPECT_GT(lastTick - end, 500);
-    EXPECT_LE(lastTick - 16 - end, 500);
+    EXPECT_EQ(lastTick - end, 520) << "the pass at 500 ms still belongs to the round-over phase";
     // Down to the minimum effective speed of 30, less one frame's slowing.
-    EXPECT_NEAR(game.curves[1].speed, 30.0f - 200.0f * 0.016f, 1e-3);
+    EXPECT_NEAR(game.curves[1].speed, 30.0f - 200.0f * 0.02f, 1e-3);
     EXPECT_EQ(game.roundPhase, RoundPhaseValue::Setup) << "the next round is set up from the next pass";
     RunPasses(1);
     EXPECT_EQ(game.roundPhase, Prestart);
@@ -301,18 +312,21 @@ TEST(Phases, MatchEndsAtTheTarget) {
         std::vector<int32_t> before;
         std::vector<int> deaths;
         bool over;
+        std::vector<int32_t> after;
     };
     const Case cases[] = {
-        {"one player, first round", {0}, {0}, true},
-        {"two players, 9 to 10", {9, 3}, {1}, true},
-        {"two players, 8 to 9", {8, 8}, {1}, false},
-        {"three players end on 19/18/5", {17, 17, 5}, {2, 1}, false},
-        {"three players reach 20", {18, 17, 5}, {2, 1}, true},
+        {"one player, first round", {0}, {0}, true, {0}},
+        {"two players, 9 to 10", {9, 3}, {1}, true, {10, 3}},
+        {"two players, 8 to 9", {8, 8}, {1}, false, {9, 8}},
+        {"three players end on 19/18/5", {17, 17, 5}, {2, 1}, false, {19, 18, 5}},
+        {"three players reach 20", {18, 17, 5}, {2, 1}, true, {20, 18, 5}},
     };
     for (const Case& c : cases) {
         StartRunning(static_cast<int>(c.before.size()));
         for (size_t s = 0; s < c.before.size(); s++) game.slots[s].points = c.before[s];
         PlayRound(c.deaths);
+        // The first to die scores nothing for the later death.
+        for (size_t s = 0; s < c.after.size(); s++) EXPECT_EQ(game.slots[s].points, c.after[s]) << c.what << ", slot " << s;
         EXPECT_EQ(game.mainState, c.over ? MainResults : MainMatch) << c.what;
         EXPECT_EQ(game.roundPhase, RoundPhaseValue::Setup) << c.what;
         if (c.over) {
@@ -348,6 +362,74 @@ void ParkHeads() {
         game.curves[s].x = -1000.0f;
         game.curves[s].y = -1000.0f;
     }
+}
+
+// The first candidate of a fresh game with this seed: the draws that
+// PlaceCurves will see, read from a twin game started the same way.
+struct Draws {
+    int32_t x, y, heading, intervalDraw, lengthDraw;
+};
+Draws FirstDraws(uint32_t seed) {
+    StartTestGame(seed);
+    Draws d;
+    d.x = RandomUpTo(700);
+    d.y = RandomUpTo(700);
+    d.heading = RandomUpTo(360);
+    d.intervalDraw = RandomUpTo(5000); // at speed 100 and thickness 3
+    d.lengthDraw = RandomUpTo(150);
+    return d;
+}
+
+// One slot to place on a black field; slot 1 takes part, parked where the test says.
+void PlaceOnBlackField(uint32_t seed, float otherX, float otherY) {
+    StartTestGame(seed);
+    HeadlessSetClock(40000);
+    JoinSlot(0, TestColourOf(0));
+    JoinSlot(1, TestColourOf(1));
+    PaintBox(game.FieldPicture, 0, 0, 700, 700, 0);
+    ParkHeads();
+    game.curves[1].x = otherX;
+    game.curves[1].y = otherY;
+}
+
+TEST(Placement, TheFirstFreeCandidateIsTakenFromTheDrawsInOrder) {
+    int tried = 0;
+    for (uint32_t seed = 1; seed < 40 && tried < 3; seed++) {
+        const Draws d = FirstDraws(seed);
+        // A candidate more than 50 px from a head and from every edge pixel is free.
+        if (d.x < 50 || d.x > 649 || d.y < 50 || d.y > 649) continue;
+        tried++;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << d.x << "," << d.y);
+        PlaceOnBlackField(seed, -1000.0f, -1000.0f);
+        PlaceCurves();
+        const CurveState& c = game.curves[0];
+        EXPECT_EQ(c.x, static_cast<float>(d.x));
+        EXPECT_EQ(c.y, static_cast<float>(d.y));
+        EXPECT_EQ(c.heading, static_cast<float>(d.heading));
+        EXPECT_EQ(c.nextGap, 40000 + 2000 + d.intervalDraw);
+        EXPECT_EQ(c.gapLength, 150 + d.lengthDraw + 60);
+
+        // A head exactly 50 px away rejects the candidate; 50.5 px does not.
+        PlaceOnBlackField(seed, d.x + 30.0f, d.y + 40.0f);
+        PlaceCurves();
+        EXPECT_FALSE(game.curves[0].x == d.x && game.curves[0].y == d.y) << "head at 50 px";
+        PlaceOnBlackField(seed, d.x + 30.0f, d.y + 40.5f);
+        PlaceCurves();
+        EXPECT_EQ(game.curves[0].x, static_cast<float>(d.x)) << "head at 50.5 px";
+        EXPECT_EQ(game.curves[0].y, static_cast<float>(d.y)) << "head at 50.5 px";
+
+        // So does a lit pixel exactly 50 px away; one at 50.9 px does not.
+        PlaceOnBlackField(seed, -1000.0f, -1000.0f);
+        PaintBox(game.FieldPicture, d.x + 40, d.y + 30, 1, 1, WHITE);
+        PlaceCurves();
+        EXPECT_FALSE(game.curves[0].x == d.x && game.curves[0].y == d.y) << "pixel at 50 px";
+        PlaceOnBlackField(seed, -1000.0f, -1000.0f);
+        PaintBox(game.FieldPicture, d.x + 36, d.y + 36, 1, 1, WHITE);
+        PlaceCurves();
+        EXPECT_EQ(game.curves[0].x, static_cast<float>(d.x)) << "pixel at 50.9 px";
+        EXPECT_EQ(game.curves[0].y, static_cast<float>(d.y)) << "pixel at 50.9 px";
+    }
+    EXPECT_EQ(tried, 3);
 }
 
 TEST(Placement, AWhiteFloorDoesNotHangThePlacement) {

@@ -64,6 +64,30 @@ TEST_F(TrailTest, RipeningKeepsTheOrderOfTheDotsLeft) {
     EXPECT_EQ(game.trailDots[2].x, 352);
 }
 
+TEST_F(TrailTest, DotsFarBehindAFastHeadRipenInTheFrameTheyAreLaid) {
+    // 1000 px/s for 16 ms: backward points at x = 350 down to 334. Those more
+    // than 6.75 px behind the head (x <= 343) ripen at once, 344..350 stay.
+    game.curves[0].speed = 1000.0f;
+    CollisionDrawingPass();
+    EXPECT_EQ(game.trailDots.size(), 7u);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 338, 350), ShadeSlotColour(0, 1.0f));
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 349, 350), ShadeSlotColour(0, 0.5f));
+}
+
+TEST_F(TrailTest, ACurveInAGapLaysNothingInEitherPicture) {
+    game.curves[0].nextGap = TickCount();
+    DisplayPass();
+    CollisionDrawingPass();
+    EXPECT_TRUE(game.trailDots.empty());
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 350, 350), 0u);
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 350, 350), 0u);
+    game.curves[0].nextGap = TickCount() + 1;
+    DisplayPass();
+    CollisionDrawingPass();
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 350, 350), ShadeSlotColour(0, 1.0f));
+    EXPECT_EQ(PicturePixel(game.CollisionPicture, 350, 350), ShadeSlotColour(0, 0.5f));
+}
+
 TEST_F(TrailTest, WrappedCopiesUseHalfTheThicknessAsMargin) {
     struct Case {
         float x, y;
@@ -94,6 +118,7 @@ TEST_F(TrailTest, WrappedCopiesUseHalfTheThicknessAsMargin) {
         EndDrawing();
         EXPECT_EQ(PicturePixel(game.FieldPicture, 1, 350), x == 699.0f ? WHITE : 0u) << x;
         EXPECT_EQ(PicturePixel(game.FieldPicture, 696, 350), WHITE);
+        EXPECT_EQ(PicturePixel(game.FieldPicture, 695, 350), x == 698.0f ? WHITE : 0u) << "radius 3 at " << x;
     }
     // The collision pass lays a dot for every copy.
     ClearField();
@@ -118,6 +143,7 @@ TEST_F(TrailTest, ColoursFollowTheInvisibilityTimeline) {
         {10100, 0.8f, false},  // fading out
         {10374, 0.252f, false},
         {10375, 0.25f, true},  // dots ripen to the fresh colour from here
+        {10450, 0.1f, true},
         {10500, -1.0f, true},  // fully black
         {11500, -1.0f, true},
         {12500, -1.0f, true},
@@ -156,25 +182,68 @@ TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
     EXPECT_EQ(blue, RoundEven(127.0 * std::sin(4.1887f) + 128.0));  // 18
     EXPECT_EQ(green, 239);
     EXPECT_EQ(blue, 18);
+    // Later ticks: 127 sin(t / 100 + offset) + 128, rounded.
+    struct Case {
+        int32_t tick;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {300, 146, 9, 228},
+        {1000, 59, 68, 255},
+        {2500, 111, 246, 27},
+        {12345, 26, 110, 245},
+    };
+    for (const Case& k : cases) {
+        HeadlessSetClock(k.tick);
+        EXPECT_EQ(RainbowColour(100.0f), MakeColour(k.red, k.green, k.blue)) << "at " << k.tick;
+    }
 }
 
-TEST_F(TrailTest, GapTimingsStayWithinTheirBounds) {
+TEST_F(TrailTest, GapTimingsFollowSpeedThicknessAndGapScale) {
+    // With q = 100 / v: interval 2000q + U(0..round(5000q)), length
+    // (150q + U(0..round(150q)) + 2000t/v) x g, both rounded.
+    struct Case {
+        float speed, thickness, gapScale;
+        int32_t shortestInterval, longestInterval, shortestGap, longestGap;
+    };
+    const Case cases[] = {
+        {100.0f, 3.0f, 1.0f, 2000, 7000, 210, 360},
+        {200.0f, 3.0f, 1.0f, 1000, 3500, 105, 180},
+        {50.0f, 3.0f, 1.0f, 4000, 14000, 420, 720},
+        {100.0f, 10.0f, 1.0f, 2000, 7000, 350, 500},
+        {100.0f, 0.2f, 1.0f, 2000, 7000, 170, 320},  // thickness counts as 1
+        {10.0f, 3.0f, 1.0f, 6667, 23334, 700, 1200}, // speed counts as 30: q = 10/3
+        {400.0f, 8.0f, 1.0f, 500, 1750, 78, 116},    // 77.5 and 115.5 round to even
+        {100.0f, 3.0f, 0.5f, 2000, 7000, 105, 180},
+    };
     HeadlessSetClock(100000);
-    int shortest = 1 << 30, longest = 0, nearest = 1 << 30, farthest = 0;
-    for (int i = 0; i < 4000; i++) {
-        const int32_t length = GapDuration(0);
-        const int32_t interval = GapInterval(0);
-        shortest = std::min(shortest, length);
-        longest = std::max(longest, length);
-        nearest = std::min(nearest, interval);
-        farthest = std::max(farthest, interval);
+    for (const Case& k : cases) {
+        game.curves[0].speed = k.speed;
+        game.curves[0].thickness = k.thickness;
+        game.gameModes[game.modeIndex].gapScale = k.gapScale;
+        int nearest = 1 << 30, farthest = 0, shortest = 1 << 30, longest = 0;
+        for (int i = 0; i < 4000; i++) {
+            const int32_t interval = GapInterval(0);
+            const int32_t length = GapDuration(0);
+            nearest = std::min(nearest, interval);
+            farthest = std::max(farthest, interval);
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+        }
+        // 4000 draws reach both ends of a gap's few hundred lengths, and come
+        // within 0.4 % of the ends of the intervals.
+        const int slack = (k.longestInterval - k.shortestInterval) / 250;
+        SCOPED_TRACE(testing::Message() << "speed " << k.speed << " thickness " << k.thickness << " scale " << k.gapScale);
+        EXPECT_GE(nearest, k.shortestInterval);
+        EXPECT_LE(nearest, k.shortestInterval + slack);
+        EXPECT_LE(farthest, k.longestInterval);
+        EXPECT_GE(farthest, k.longestInterval - slack);
+        EXPECT_EQ(shortest, k.shortestGap);
+        EXPECT_EQ(longest, k.longestGap);
     }
-    EXPECT_EQ(shortest, 210);
-    EXPECT_EQ(longest, 360);
-    EXPECT_GE(nearest, 2000);
-    EXPECT_LT(nearest, 2020);
-    EXPECT_LE(farthest, 7000);
-    EXPECT_GT(farthest, 6980);
+    game.gameModes[game.modeIndex].gapScale = 1.0f;
+    game.curves[0].speed = 100.0f;
+    game.curves[0].thickness = 3.0f;
 
     // The rhythm: a gap that is over schedules the next one 2000..7000 ms on,
     // and only 200..700 ms on while immortal.
@@ -195,12 +264,19 @@ TEST_F(TrailTest, GapTimingsStayWithinTheirBounds) {
         EXPECT_LE(high, immortal ? 700 : 7000);
         EXPECT_GT(high, immortal ? 690 : 6900);
     }
-    // A gap still running is left alone.
-    game.curves[0].nextGap = TickCount() - 100;
-    game.curves[0].gapLength = 300;
-    UpdateGapRhythm(0);
-    EXPECT_EQ(game.curves[0].nextGap, TickCount() - 100);
+    // A gap still running is left alone, up to and including its last tick.
+    for (int32_t begun : {100, 300}) {
+        game.curves[0].nextGap = TickCount() - begun;
+        game.curves[0].gapLength = 300;
+        UpdateGapRhythm(0);
+        EXPECT_EQ(game.curves[0].nextGap, TickCount() - begun);
+        EXPECT_TRUE(InGap(0));
+    }
+    // A gap begins at its tick.
+    game.curves[0].nextGap = TickCount();
     EXPECT_TRUE(InGap(0));
+    game.curves[0].nextGap = TickCount() + 1;
+    EXPECT_FALSE(InGap(0));
 }
 
 TEST_F(TrailTest, GapScaleZeroGivesGapsOfLengthZero) {
@@ -235,7 +311,10 @@ double RunLane(bool withGaps) {
 
 TEST(TrailFlow, GapScaleZeroLeavesUnbrokenTrails) {
     EXPECT_EQ(RunLane(false), 1.0);
-    EXPECT_LT(RunLane(true), 0.98) << "a gap of 210 ms or more leaves a hole";
+    const double withGaps = RunLane(true);
+    EXPECT_LT(withGaps, 0.98) << "a gap of 210 ms or more leaves a hole";
+    // At most two gaps of at most 36 px fit into the lane: the trail resumes after each.
+    EXPECT_GT(withGaps, 0.85);
 }
 
 TEST(TrailFlow, StraightCurvesNeverDieOnTheirOwnTrail) {
@@ -326,15 +405,9 @@ TEST(TrailFlow, ACurveThickerThanTheFieldStillLaysEveryDotAndFillsThePicture) {
             EXPECT_EQ(PicturePixel(game.CollisionPicture, x, y), fresh);
         }
     }
-    int expected = 0;
-    const FrameMove move = FrameStep(0);
-    for (int j = 0; j <= SubStepCount(move); j++) {
-        FieldPoint discs[5];
-        const FieldPoint q = BackwardPoint(2.0f, 2.0f, move, j);
-        expected += TrailPointCopies(q.x, q.y, 800.0f, discs);
-    }
-    EXPECT_EQ(expected, 6 * 3);
-    EXPECT_EQ(game.trailDots.size(), static_cast<size_t>(expected)) << "every disc is remembered, drawn or not";
+    // Six points, each 2 px from the left and top edges and 798 px from the
+    // others: the disc itself and its copies across the left and top edges.
+    EXPECT_EQ(game.trailDots.size(), 6u * 3u) << "every disc is remembered, drawn or not";
 }
 
 } // namespace
