@@ -156,6 +156,19 @@ TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
     EXPECT_EQ(blue, RoundEven(127.0 * std::sin(4.1887f) + 128.0));  // 18
     EXPECT_EQ(green, 239);
     EXPECT_EQ(blue, 18);
+
+    // Later ticks, worked out from the rule: 127 * sin(now / 100 + offset) + 128.
+    struct Case {
+        int32_t tick;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {157, 255, 67, 64}, {314, 128, 17, 238}, {471, 1, 189, 192}, {1000, 59, 68, 255}, {4321, 39, 250, 94},
+    };
+    for (const Case& k : cases) {
+        HeadlessSetClock(k.tick);
+        EXPECT_EQ(RainbowColour(100.0f), MakeColour(k.red, k.green, k.blue)) << "tick " << k.tick;
+    }
 }
 
 TEST_F(TrailTest, GapTimingsStayWithinTheirBounds) {
