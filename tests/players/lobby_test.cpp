@@ -86,6 +86,13 @@ TEST(LobbyColours, HoldingDoesNotRepeat) {
     RunPasses(1);
     EXPECT_EQ(game.slots[9].colour, 1);
     EXPECT_EQ(game.slots[9].leftLatch, 1);
+    // Let go and press again: the next step back, from 1 out of the game.
+    HoldControl(9, 0, false);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[9].leftLatch, 0);
+    HoldControl(9, 0, true);
+    RunPasses(1);
+    EXPECT_EQ(game.slots[9].colour, 0);
 }
 
 TEST(LobbyModes, F1AndF2TurnTheCarousel) {
