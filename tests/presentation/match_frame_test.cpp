@@ -19,6 +19,10 @@ constexpr int COLOUR_VIOLET = 11;
 constexpr Colour VIOLET = 0x00FF0080;
 constexpr int COLOUR_MAGENTA = 12;
 constexpr Colour MAGENTA = 0x00FF00FF;
+constexpr int COLOUR_ROSE = 13;
+constexpr Colour ROSE = 0x008000FF;
+constexpr int COLOUR_ORANGE = 3;
+constexpr Colour ORANGE = 0x000080FF;
 
 Colour Red(int r) { return MakeColour(r, 0, 0); }
 
@@ -78,6 +82,7 @@ TEST(PrestartFrame, PreviewDotsOnOrBeyondTheEdgeAreLeftOutButTheHeadIsWhole) {
     PlaceHead(5, COLOUR_BLUE, 699, 150, 5, 180); // tail lies wholly at x >= 700
     PlaceHead(6, COLOUR_GREEN, 400, 20, 1, 90);  // tail reaches field y = -20
     PlaceHead(8, COLOUR_RED, 0, 600, 1, 180);    // on the edge: no dot of its own
+    PlaceHead(7, COLOUR_RED, 300, 400, 3, 0);    // a tail as thick as the curve
     DrawPrestartFrame();
     // Dot j = -19 at field x = 1 is drawn, j = -20 at x = 0 is not.
     EXPECT_EQ(HeadlessBackBufferPixel(34, 534), MakeColour(0, 134, 0));
@@ -89,6 +94,10 @@ TEST(PrestartFrame, PreviewDotsOnOrBeyondTheEdgeAreLeftOutButTheHeadIsWhole) {
     // = 248.6) lies over its right part, its left column stays whole.
     EXPECT_EQ(HeadlessBackBufferPixel(33, 634), RED);
     EXPECT_EQ(HeadlessBackBufferPixel(34, 634), Red(249));
+    // Three pixels above the tail, x = 314 is last covered by dot j = -19
+    // (centre 315, 255 * 21/40 = 133.9), as the dots have radius 3.
+    EXPECT_EQ(HeadlessBackBufferPixel(314, 431), Red(134));
+    EXPECT_EQ(HeadlessBackBufferPixel(314, 430), 0u);
     // No border mask: the head overlaps the black border in full, no tail.
     EXPECT_EQ(CheckDisc(733, 184, 5, BLUE), "");
 }
@@ -118,6 +127,8 @@ TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
     PlaceHead(8, COLOUR_CYAN, 1, 100, 5, 0);         // cut at x = 34
     PlaceHead(1, COLOUR_MAGENTA, 300, 1, 5, 0);      // cut at y = 34
     PlaceHead(3, COLOUR_VIOLET, 400, 699, 5, 0);     // cut at y = 734
+    PlaceHead(5, COLOUR_ROSE, 200.7f, 600.2f, 2, 0); // centre rounded to (235, 634)
+    PlaceHead(9, COLOUR_ORANGE, 600, 200, 3.7f, 0);  // radius rounded to 4
     game.slots[0].points = 3;
     game.slots[4].points = 12;
     game.slots[8].points = 7;
@@ -135,15 +146,17 @@ TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
     EXPECT_EQ(CheckDisc(35, 134, 5, CYAN, true), "");
     EXPECT_EQ(CheckDisc(334, 35, 5, MAGENTA, true), "");
     EXPECT_EQ(CheckDisc(434, 733, 5, VIOLET, true), "");
+    EXPECT_EQ(CheckDisc(235, 634, 2, ROSE), "");
+    EXPECT_EQ(CheckDisc(634, 234, 4, ORANGE), "");
     EXPECT_EQ(HeadlessBackBufferPixel(110, 110), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(157, 157), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(158, 157), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(109, 110), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(733, 410), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(734, 410), 0u);
-    // Rows at 150, 200, ..., 450 for slots 0, 1, 2, 3, 4, 7, 8.
+    // Rows at 150, 200, ..., 550 for slots 0, 1, 2, 3, 4, 5, 7, 8, 9.
     const std::vector<TextAt> rows = PanelRows();
-    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[4].y, 350);
     EXPECT_EQ(rows[4].text, "Punkte: 12");
     const std::vector<uint32_t> panel = Snapshot(PANEL);
