@@ -68,17 +68,23 @@ TEST(LobbyColours, StepCases) {
     }
 }
 
+// Lets a held control go for one pass, then presses it again for one.
+void ReleaseThenPress(int slot, int which) {
+    HoldControl(slot, which, false);
+    RunPasses(1);
+    const PlayerSlot& p = game.slots[slot];
+    EXPECT_EQ(which == 0 ? p.leftLatch : p.rightLatch, 0) << "the latch clears once the control is up";
+    HoldControl(slot, which, true);
+    RunPasses(1);
+}
+
 TEST(LobbyColours, HoldingDoesNotRepeat) {
     StartTestGame();
     HoldControl(9, 1, true); // mouse right
     RunPasses(3);
     EXPECT_EQ(game.slots[9].colour, 1);
     EXPECT_EQ(game.slots[9].rightLatch, 1);
-    HoldControl(9, 1, false);
-    RunPasses(1);
-    EXPECT_EQ(game.slots[9].rightLatch, 0);
-    HoldControl(9, 1, true);
-    RunPasses(1);
+    ReleaseThenPress(9, 1);
     EXPECT_EQ(game.slots[9].colour, 2);
 
     // The left latch is its own: holding right does not block a left press.
@@ -86,12 +92,7 @@ TEST(LobbyColours, HoldingDoesNotRepeat) {
     RunPasses(1);
     EXPECT_EQ(game.slots[9].colour, 1);
     EXPECT_EQ(game.slots[9].leftLatch, 1);
-    // Let go and press again: the next step back, from 1 out of the game.
-    HoldControl(9, 0, false);
-    RunPasses(1);
-    EXPECT_EQ(game.slots[9].leftLatch, 0);
-    HoldControl(9, 0, true);
-    RunPasses(1);
+    ReleaseThenPress(9, 0); // the next step back, from 1 out of the game
     EXPECT_EQ(game.slots[9].colour, 0);
 }
 
