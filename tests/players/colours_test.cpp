@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/rule_colours.h"
 #include "support/test_game.h"
 
 namespace {
@@ -88,9 +89,11 @@ TEST(Controls, TableOfPairs) {
         EXPECT_EQ(p.rightCode, pairs[s].rightCode) << "slot " << s;
         EXPECT_EQ(p.colour, 0);
     }
-    EXPECT_EQ(game.ColourTable[0].red, 128);
-    EXPECT_EQ(game.ColourTable[3].green, 128);
-    EXPECT_EQ(game.ColourTable[13].blue, 128);
+    for (int k = 0; k < COLOUR_COUNT; k++) {
+        EXPECT_EQ(game.ColourTable[k].red, RULE_RGB[k].red) << "colour " << k;
+        EXPECT_EQ(game.ColourTable[k].green, RULE_RGB[k].green) << "colour " << k;
+        EXPECT_EQ(game.ColourTable[k].blue, RULE_RGB[k].blue) << "colour " << k;
+    }
 }
 
 // Which controls report held, as a ten-by-two bit picture.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/rule_colours.h"
 #include "support/test_game.h"
 
 namespace {
@@ -67,17 +68,23 @@ TEST(LobbyColours, StepCases) {
     }
 }
 
+// Lets a held control go for one pass, then presses it again for one.
+void ReleaseThenPress(int slot, int which) {
+    HoldControl(slot, which, false);
+    RunPasses(1);
+    const PlayerSlot& p = game.slots[slot];
+    EXPECT_EQ(which == 0 ? p.leftLatch : p.rightLatch, 0) << "the latch clears once the control is up";
+    HoldControl(slot, which, true);
+    RunPasses(1);
+}
+
 TEST(LobbyColours, HoldingDoesNotRepeat) {
     StartTestGame();
     HoldControl(9, 1, true); // mouse right
     RunPasses(3);
     EXPECT_EQ(game.slots[9].colour, 1);
     EXPECT_EQ(game.slots[9].rightLatch, 1);
-    HoldControl(9, 1, false);
-    RunPasses(1);
-    EXPECT_EQ(game.slots[9].rightLatch, 0);
-    HoldControl(9, 1, true);
-    RunPasses(1);
+    ReleaseThenPress(9, 1);
     EXPECT_EQ(game.slots[9].colour, 2);
 
     // The left latch is its own: holding right does not block a left press.
@@ -85,6 +92,8 @@ TEST(LobbyColours, HoldingDoesNotRepeat) {
     RunPasses(1);
     EXPECT_EQ(game.slots[9].colour, 1);
     EXPECT_EQ(game.slots[9].leftLatch, 1);
+    ReleaseThenPress(9, 0); // the next step back, from 1 out of the game
+    EXPECT_EQ(game.slots[9].colour, 0);
 }
 
 // Alt+Tab: slot 4's right control is left Alt, seen held before the Tab
@@ -243,11 +252,6 @@ TEST(LobbyQuit, EscapeEndsAfterThisFrame) {
     EXPECT_EQ(HeadlessFrameCount(), frames + 1);
 }
 
-Colour TableColour(int k) {
-    const RgbColour& c = game.ColourTable[k];
-    return MakeColour(c.red, c.green, c.blue);
-}
-
 TEST(LobbyFrame, SwatchesFrameStrikeAndCarousel) {
     StartTestGame();
     JoinSlot(1, 5);
@@ -263,7 +267,7 @@ TEST(LobbyFrame, SwatchesFrameStrikeAndCarousel) {
         const int y = 150 + 50 * s;
         const int chosen = game.slots[s].colour;
         for (int k = 1; k < COLOUR_COUNT; k++) {
-            EXPECT_EQ(CountFramePixels(500 + 16 * k, y, 10, 30, TableColour(k)), 300) << k;
+            EXPECT_EQ(CountFramePixels(500 + 16 * k, y, 10, 30, RuleColour(k)), 300) << k;
         }
         // The selection frame: a 3-pixel border around the chosen swatch.
         const int fx = 497 + 16 * chosen;
@@ -332,3 +336,99 @@ TEST(LobbyFrame, SwatchesFrameStrikeAndCarousel) {
 }
 
 } // namespace
+
+namespace {
+
+struct LobbyLook {
+    const char* what;
+    int32_t tick;
+    Colours colours;
+    int modeIndex;
+    int frameGrey;  // GreyRamp(50, 255, pulse): free slots' names, frames, strokes
+    int promptGrey; // GreyRamp(100, 255, pulse): F1, F2, the start prompt
+    int dimmed;     // alpha of the four outer mode pictures
+};
+
+// The whole lobby screen as its layout rules place it, drawn with the
+// renderer's primitives, the build label included.
+std::vector<uint32_t> ExpectedLobby(const LobbyLook& look) {
+    static const char* const labels[SLOT_COUNT][2] = {
+        {"1", "Q"},    {"4", "5"}, {"7", "8"}, {"F11", "F12"},         {"Strg", "Alt"},
+        {"V", "B"},    {",", "."}, {"Bild ab", "Bild auf"}, {"Pfeil L", "Pfeil R"}, {"Maus L", "Maus R"},
+    };
+    const Colour frame = MakeColour(look.frameGrey, look.frameGrey, look.frameGrey);
+    const Colour prompt = MakeColour(look.promptGrey, look.promptGrey, look.promptGrey);
+    auto centred = [](int centre, int y, const char* text, Colour colour) {
+        DrawString(centre - TextPixelWidth(text) / 2, y, text, colour);
+    };
+    ClearBackBuffer(0);
+    EXPECT_TRUE(BeginDrawing(CanvasOfScreen()));
+    SetDrawMode(1);
+    SetDrawFont(FontHandleOf(game.TitleFont));
+    centred(512, 20, "Schlingora", 0x00FFFFFF);
+    SetDrawFont(FontHandleOf(game.RowFont));
+    bool anyone = false;
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        const int y = 150 + 50 * s;
+        const int chosen = look.colours[s];
+        anyone = anyone || chosen != 0;
+        const Colour text = chosen != 0 ? RuleColour(chosen) : frame;
+        DrawString(100, y, labels[s][0], text);
+        DrawString(300, y, labels[s][1], text);
+        DrawBox(497 + 16 * chosen, y - 3, 16, 36, frame);
+        for (int k = 1; k < 14; k++) DrawBox(500 + 16 * k, y, 10, 30, RuleColour(k));
+        DrawBox(500, y, 10, 30, 0);
+        if (chosen == 0) DrawLineRel(500, y, 10, 30, frame);
+    }
+    centred(870, 125, "F1", prompt);
+    centred(870, 675, "F2", prompt);
+    if (anyone) centred(512, 670, "Leertaste zum Starten", prompt);
+    EndDrawing();
+    // The selected mode in the middle, the two before it above, the two after it below.
+    EXPECT_TRUE(BeginQuads());
+    for (int k = 0; k < 5; k++) {
+        const int mode = (look.modeIndex + 5 + k - 2) % 5;
+        DrawQuad(game.gameModes[mode].quad, 750, 175 + 100 * k, k == 2 ? 255 : look.dimmed);
+    }
+    EndQuads();
+    // The main loop's build label over it all.
+    EXPECT_TRUE(BeginDrawing(CanvasOfScreen()));
+    SetDrawMode(1);
+    SetDrawFont(FontHandleOf(game.LabelFont));
+    DrawString(10, 10, "r1252", 0x00FFFFFF);
+    EndDrawing();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++) pixels.push_back(HeadlessBackBufferPixel(x, y));
+    return pixels;
+}
+
+} // namespace
+
+TEST(LobbyFrame, WholeScreenAsLaidOut) {
+    const LobbyLook looks[] = {
+        // pulse 0.5: greys 152.5 -> 152 and 177.5 -> 178, alpha 75
+        {"three joined, mode 1", 20500, {0, 5, 0, 0, 1, 0, 0, 0, 0, 13}, 1, 152, 178, 75},
+        // pulse 0.75: greys 203.75 -> 204 and 216.25 -> 216, alpha 87.5 -> 88
+        {"nobody, mode 4", 20250, {}, 4, 204, 216, 88},
+        // pulse 0.25 on a tick past 2^31 read unsigned: greys 101.25 -> 101, 138.75 -> 139, alpha 62.5 -> 62
+        {"everybody, mode 0", -2147482046, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0, 101, 139, 62},
+    };
+    for (const LobbyLook& look : looks) {
+        SCOPED_TRACE(look.what);
+        StartTestGame();
+        SetColours(look.colours);
+        game.modeIndex = look.modeIndex;
+        HeadlessSetClock(look.tick);
+        RunPasses(1);
+        const std::vector<uint32_t> shown = HeadlessLastFrame();
+        const std::vector<uint32_t> expected = ExpectedLobby(look);
+        ASSERT_EQ(shown.size(), expected.size());
+        int wrong = 0;
+        for (size_t i = 0; i < shown.size(); i++) {
+            if (shown[i] == expected[i]) continue;
+            if (wrong++ < 5) ADD_FAILURE() << "pixel (" << i % 1024 << ", " << i / 1024 << ") is " << shown[i] << ", want " << expected[i];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}

@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t T0 = 10000;
 constexpr Colour TEAL = 0x00808000;
 constexpr Colour YELLOW = 0x0000FFFF;
+constexpr Colour WHITE = 0x00FFFFFF;
 
 // Field-space region of a "+1" whose top-left corner is at (x, y).
 Region LabelBox(int x, int y) { return {x - 4, y - 4, 30, 26}; }
@@ -24,6 +25,10 @@ TEST(ScorePopups, RiseAndFadeToBlackThenGoInTheFirstFrameAfter) {
     EXPECT_EQ(game.scorePopups[0].y, 334);
     EXPECT_EQ(game.scorePopups[0].created, T0);
     game.slots[1].alive = 0; // keep the head out of the label's pixels
+    // On a white field the last, black drawing of the label shows too.
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
+    DrawBox(0, 0, 700, 700, WHITE);
+    EndDrawing();
 
     struct Step {
         int32_t age;
@@ -48,10 +53,8 @@ TEST(ScorePopups, RiseAndFadeToBlackThenGoInTheFirstFrameAfter) {
         EXPECT_EQ(game.scorePopups.size(), s.left);
         const Region box = LabelBox(335, s.y);
         const std::vector<uint32_t> drawn = Snapshot(box);
-        EXPECT_EQ(drawn, ReferenceTexts({{game.NoticeFont, 335, s.y, "+1", s.colour}}, box));
-        if (s.colour != 0) {
-            EXPECT_GT(CountNonBlack(box), 0) << "reference drew nothing";
-        }
+        EXPECT_EQ(drawn, ReferenceTexts({{game.NoticeFont, 335, s.y, "+1", s.colour}}, box, WHITE));
+        EXPECT_NE(drawn, std::vector<uint32_t>(drawn.size(), WHITE)) << "no label drawn";
     }
 }
 
@@ -237,4 +240,24 @@ TEST(QuadPass, FlashThenFieldItemsThenNotices) {
     EXPECT_EQ(HeadlessBackBufferPixel(300, 300), RED);
     EXPECT_EQ(HeadlessBackBufferPixel(120, 120), TEAL);
     EXPECT_EQ(HeadlessBackBufferPixel(140, 120), YELLOW);
+}
+
+TEST(ScorePopups, LieOverTheHeads) {
+    StartPresentationGame(T0);
+    PlaceHead(1, COLOUR_RED, 300, 300, 3, 0);
+    AddScorePopup(1); // top-left corner at (337, 334)
+    game.slots[1].alive = 0;
+    PlaceHead(2, COLOUR_GREEN, 310, 308, 20, 0); // a wide head under the label
+    DrawMatchFrame();
+    const Region box = LabelBox(337, 334);
+    const std::vector<uint32_t> drawn = Snapshot(box);
+    const std::vector<uint32_t> label = ReferenceTexts({{game.NoticeFont, 337, 334, "+1", RED}}, box);
+    int over = 0;
+    for (size_t i = 0; i < label.size(); i++) {
+        if (label[i] != RED) continue;
+        EXPECT_EQ(drawn[i], RED) << "label pixel " << i;
+        over++;
+    }
+    EXPECT_GT(over, 5);
+    EXPECT_TRUE(ContainsColour(drawn, GREEN)) << "the head lies under the box";
 }

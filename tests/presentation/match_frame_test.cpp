@@ -4,6 +4,7 @@
 #include <string>
 
 #include "presentation/screen_checks.h"
+#include "support/rule_colours.h"
 #include "support/test_game.h"
 
 namespace {
@@ -14,6 +15,14 @@ constexpr int COLOUR_YELLOW = 4;
 constexpr Colour YELLOW = 0x0000FFFF;
 constexpr int COLOUR_CYAN = 8;
 constexpr Colour CYAN = 0x00FFFF00;
+constexpr int COLOUR_VIOLET = 11;
+constexpr Colour VIOLET = 0x00FF0080;
+constexpr int COLOUR_MAGENTA = 12;
+constexpr Colour MAGENTA = 0x00FF00FF;
+constexpr int COLOUR_ROSE = 13;
+constexpr Colour ROSE = 0x008000FF;
+constexpr int COLOUR_ORANGE = 3;
+constexpr Colour ORANGE = 0x000080FF;
 
 Colour Red(int r) { return MakeColour(r, 0, 0); }
 
@@ -30,9 +39,8 @@ std::vector<TextAt> PanelRows() {
     int row = 0;
     for (int s = 0; s < SLOT_COUNT; s++) {
         if (game.slots[s].colour == 0) continue;
-        const RgbColour& c = game.ColourTable[game.slots[s].colour];
         rows.push_back({game.RowFont, 800, 150 + 50 * row, "Punkte: " + std::to_string(game.slots[s].points),
-                        MakeColour(c.red, c.green, c.blue)});
+                        RuleColour(game.slots[s].colour)});
         row++;
     }
     return rows;
@@ -72,10 +80,24 @@ TEST(PrestartFrame, PreviewDotsOnOrBeyondTheEdgeAreLeftOutButTheHeadIsWhole) {
     PaintFieldPicture();
     PlaceHead(3, COLOUR_GREEN, 20, 500, 1, 0);   // tail reaches field x = -20
     PlaceHead(5, COLOUR_BLUE, 699, 150, 5, 180); // tail lies wholly at x >= 700
+    PlaceHead(6, COLOUR_GREEN, 400, 20, 1, 90);  // tail reaches field y = -20
+    PlaceHead(8, COLOUR_RED, 0, 600, 1, 180);    // on the edge: no dot of its own
+    PlaceHead(7, COLOUR_RED, 300, 400, 3, 0);    // a tail as thick as the curve
     DrawPrestartFrame();
     // Dot j = -19 at field x = 1 is drawn, j = -20 at x = 0 is not.
     EXPECT_EQ(HeadlessBackBufferPixel(34, 534), MakeColour(0, 134, 0));
     EXPECT_EQ(HeadlessBackBufferPixel(33, 534), 0u);
+    // The same at the top edge.
+    EXPECT_EQ(HeadlessBackBufferPixel(434, 34), MakeColour(0, 134, 0));
+    EXPECT_EQ(HeadlessBackBufferPixel(434, 33), 0u);
+    // The head at field x = 0 comes first; dot j = -1 at x = 1 (255 * 39/40
+    // = 248.6) lies over its right part, its left column stays whole.
+    EXPECT_EQ(HeadlessBackBufferPixel(33, 634), RED);
+    EXPECT_EQ(HeadlessBackBufferPixel(34, 634), Red(249));
+    // Three pixels above the tail, x = 314 is last covered by dot j = -19
+    // (centre 315, 255 * 21/40 = 133.9), as the dots have radius 3.
+    EXPECT_EQ(HeadlessBackBufferPixel(314, 431), Red(134));
+    EXPECT_EQ(HeadlessBackBufferPixel(314, 430), 0u);
     // No border mask: the head overlaps the black border in full, no tail.
     EXPECT_EQ(CheckDisc(733, 184, 5, BLUE), "");
 }
@@ -87,6 +109,7 @@ TEST(PrestartFrame, ShowsTheScorePanelButNoCountdown) {
     game.slots[7].points = 14;
     game.curves[2].immortal = 1;
     game.curves[2].immortalUntil = BLINK_ON + 5000;
+    ClearBackBuffer(0x00111111); // the frame clears whatever was shown before
     DrawPrestartFrame();
     EXPECT_EQ(CountNonBlack({338, 338, 40, 30}), 0);
     const std::vector<uint32_t> panel = Snapshot(PANEL);
@@ -102,6 +125,10 @@ TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
     game.slots[4].alive = 0;
     PlaceHead(7, COLOUR_YELLOW, 699, 600, 5, 0);     // cut at x = 734
     PlaceHead(8, COLOUR_CYAN, 1, 100, 5, 0);         // cut at x = 34
+    PlaceHead(1, COLOUR_MAGENTA, 300, 1, 5, 0);      // cut at y = 34
+    PlaceHead(3, COLOUR_VIOLET, 400, 699, 5, 0);     // cut at y = 734
+    PlaceHead(5, COLOUR_ROSE, 200.7f, 600.2f, 2, 0); // centre rounded to (235, 634)
+    PlaceHead(9, COLOUR_ORANGE, 600, 200, 3.7f, 0);  // radius rounded to 4
     game.slots[0].points = 3;
     game.slots[4].points = 12;
     game.slots[8].points = 7;
@@ -117,16 +144,21 @@ TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
     EXPECT_EQ(CountNonBlack({424, 474, 20, 20}), 0);
     EXPECT_EQ(CheckDisc(733, 634, 5, YELLOW, true), "");
     EXPECT_EQ(CheckDisc(35, 134, 5, CYAN, true), "");
+    EXPECT_EQ(CheckDisc(334, 35, 5, MAGENTA, true), "");
+    EXPECT_EQ(CheckDisc(434, 733, 5, VIOLET, true), "");
+    EXPECT_EQ(CheckDisc(235, 634, 2, ROSE), "");
+    EXPECT_EQ(CheckDisc(634, 234, 4, ORANGE), "");
     EXPECT_EQ(HeadlessBackBufferPixel(110, 110), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(157, 157), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(158, 157), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(109, 110), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(733, 410), 0x00808000u);
     EXPECT_EQ(HeadlessBackBufferPixel(734, 410), 0u);
-    // Rows at 150, 200, 250, 300, 350 for slots 0, 2, 4, 7, 8.
+    // Rows at 150, 200, ..., 550 for slots 0, 1, 2, 3, 4, 5, 7, 8, 9.
     const std::vector<TextAt> rows = PanelRows();
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[2].y, 250);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[4].y, 350);
+    EXPECT_EQ(rows[4].text, "Punkte: 12");
     const std::vector<uint32_t> panel = Snapshot(PANEL);
     EXPECT_EQ(panel, ReferenceTexts(rows, PANEL));
 }
@@ -164,6 +196,7 @@ TEST(ResumeFrame, LivingHeadsBlinkWholeOverTheBorderWithoutPreview) {
     game.curves[3].immortal = 1;
     game.curves[3].immortalUntil = BLINK_HALF + 5000;
     game.roundPhase = 5;
+    ClearBackBuffer(0x00111111); // the frame clears whatever was shown before
     DrawResumeFrame();
     ExpectFieldMarkers();
     EXPECT_EQ(CheckDisc(733, 334, 5, Red(128)), "");

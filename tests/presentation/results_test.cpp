@@ -5,6 +5,7 @@
 #include <string>
 
 #include "presentation/screen_checks.h"
+#include "support/rule_colours.h"
 #include "support/test_game.h"
 
 namespace {
@@ -60,10 +61,9 @@ TEST(Results, RowsInTheLeadersColoursLevelWithTheHeading) {
     const int y[3] = {150, 200, 250};
     for (int n = 0; n < 3; n++) {
         const PlayerSlot& ranked = game.RankedSlots[n];
-        const RgbColour& c = game.ColourTable[ranked.colour];
         const std::string points = std::to_string(ranked.points);
         expected.push_back({game.RowFont, CentredX(game.RowFont, 512, points.c_str()), y[n], points,
-                            MakeColour(c.red, c.green, c.blue)});
+                            RuleColour(ranked.colour)});
     }
     const char* prompt = "Leertaste zum Fortfahren";
     expected.push_back({game.RowFont, CentredX(game.RowFont, 512, prompt), 670, prompt, MakeColour(178, 178, 178)});

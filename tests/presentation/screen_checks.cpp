@@ -49,8 +49,8 @@ std::vector<uint32_t> Snapshot(Region r) { return Pixels(r, HeadlessBackBufferPi
 
 std::vector<uint32_t> LastFrameSnapshot(Region r) { return Pixels(r, HeadlessLastFramePixel); }
 
-std::vector<uint32_t> ReferenceTexts(const std::vector<TextAt>& texts, Region r) {
-    ClearBackBuffer(0);
+std::vector<uint32_t> ReferenceTexts(const std::vector<TextAt>& texts, Region r, Colour background) {
+    ClearBackBuffer(background);
     EXPECT_TRUE(BeginDrawing(CanvasOfScreen()));
     SetDrawMode(1);
     for (const TextAt& t : texts) {

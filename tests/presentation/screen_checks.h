@@ -37,9 +37,10 @@ struct TextAt {
     std::string text;
     Colour colour;
 };
-// The texts as the renderer draws them, in this order, alone on black: what
-// the region must hold when the texts sit exactly there. Clears the back buffer.
-std::vector<uint32_t> ReferenceTexts(const std::vector<TextAt>& texts, Region r);
+// The texts as the renderer draws them, in this order, alone on the
+// background: what the region must hold when the texts sit exactly there.
+// Overwrites the back buffer.
+std::vector<uint32_t> ReferenceTexts(const std::vector<TextAt>& texts, Region r, Colour background = 0);
 // Left edge of a text centred on x = centre in the font.
 int CentredX(int32_t fontSlot, int centre, const char* text);
 int CountNonBlack(Region r);

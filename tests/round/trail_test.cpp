@@ -188,9 +188,13 @@ TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
         int red, green, blue;
     };
     const Case cases[] = {
+        {157, 255, 67, 64},
         {300, 146, 9, 228},
+        {314, 128, 17, 238},
+        {471, 1, 189, 192},
         {1000, 59, 68, 255},
         {2500, 111, 246, 27},
+        {4321, 39, 250, 94},
         {12345, 26, 110, 245},
     };
     for (const Case& k : cases) {

@@ -11,8 +11,33 @@ namespace {
 
 const Colour WHITE = 0xFFFFFFu;
 
-// White pixels where the build label "r1252" stands.
-int LabelPixels() { return CountFramePixels(8, 8, 60, 22, WHITE); }
+// Whether the last frame shows the build label "r1252" with its corner at
+// (10, 10), pixel for pixel as the text looks drawn alone (times over, on a
+// back buffer that is not cleared) on the plain background that the frame
+// shows in its top-left corner.
+testing::AssertionResult BuildLabelShown(int times = 1) {
+    constexpr int W = 100, H = 34;
+    const Colour background = HeadlessLastFramePixel(0, 0);
+    const SpriteHandle alone = CreateBlankSprite(W, H);
+    if (!BeginDrawing(CanvasOfSprite(alone))) return testing::AssertionFailure() << "no canvas";
+    DrawBox(0, 0, W, H, background);
+    SetDrawMode(1);
+    SetDrawFont(FontHandleOf(game.LabelFont));
+    for (int i = 0; i < times; i++) DrawString(10, 10, "r1252", WHITE);
+    testing::AssertionResult result = testing::AssertionSuccess();
+    int white = 0;
+    for (int y = 0; y < H && result; y++) {
+        for (int x = 0; x < W && result; x++) {
+            const Colour want = ReadPixel(x, y);
+            const Colour shown = HeadlessLastFramePixel(x, y);
+            white += want == WHITE ? 1 : 0;
+            if (shown != want) result = testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << shown << ", want " << want;
+        }
+    }
+    EndDrawing();
+    if (result && white < 10) return testing::AssertionFailure() << "the text drawn alone is hardly there";
+    return result;
+}
 
 TEST(MainLoop, StartUpState) {
     StartTestGame();
@@ -36,7 +61,7 @@ TEST(MainLoop, DispatchesOnMainState) {
     // Lobby: its swatches appear.
     RunPasses(1);
     EXPECT_EQ(HeadlessLastFramePixel(520, 160), WHITE);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 
     // Match: the set-up runs and falls through into the pre-start.
     JoinSlot(0, 2);
@@ -45,7 +70,7 @@ TEST(MainLoop, DispatchesOnMainState) {
     RunPasses(1);
     EXPECT_EQ(game.roundPhase, Prestart);
     EXPECT_EQ(game.slots[0].alive, 1);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 
     // Results: Space sends everybody back to the lobby (in the lobby it would
     // start a match instead).
@@ -53,7 +78,7 @@ TEST(MainLoop, DispatchesOnMainState) {
     game.roundPhase = 0;
     HeadlessSetKey(KEY_SPACE, true);
     RunPasses(1);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
     HeadlessSetKey(KEY_SPACE, false);
     RunPasses(1);
     EXPECT_EQ(game.mainState, MainLobby);
@@ -76,7 +101,7 @@ TEST(MainLoop, DispatchesOnMainState) {
     EXPECT_EQ(game.keepRunning, 1);
     EXPECT_EQ(game.slots[0].colour, 2);
     EXPECT_EQ(HeadlessLastFramePixel(600, 400), MakeColour(0, 0, 255));
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown(2)) << "two passes over the kept blue";
 }
 
 TEST(MainLoop, TheWindowHasTheIconAndHoldsThePointerOnlyDuringAMatch) {
@@ -108,12 +133,12 @@ TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
 
     RunPasses(1); // set-up and pre-start
     EXPECT_EQ(game.roundPhase, Prestart);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 
     HeadlessAdvanceClock(2100);
     RunPasses(1);
     EXPECT_EQ(game.roundPhase, Running);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 
     HeadlessSetKey(KEY_P, true);
     RunPasses(1);
@@ -142,14 +167,14 @@ TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
     HeadlessSetKey(KEY_P, false);
     RunPasses(1);
     EXPECT_EQ(game.roundPhase, Resuming);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 
     // A paused phase outside the match is no pause: the label is drawn.
     game.mainState = 7;
     game.roundPhase = Paused;
     ClearBackBuffer(0);
     RunPasses(1);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
 }
 
 TEST(MainLoop, FrameSeconds) {
@@ -182,7 +207,7 @@ TEST(MainLoop, EscapeInTheLobbyPresentsThenEnds) {
     EXPECT_TRUE(RunLoopPass());
     EXPECT_EQ(game.keepRunning, 0);
     EXPECT_EQ(HeadlessFrameCount(), frames + 1);
-    EXPECT_GT(LabelPixels(), 0);
+    EXPECT_TRUE(BuildLabelShown());
     EXPECT_FALSE(RunLoopPass());
     EXPECT_EQ(HeadlessFrameCount(), frames + 1) << "nothing more after the loop head";
 }
