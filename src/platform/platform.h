@@ -110,6 +110,17 @@ bool MouseButtonHeld(int button); // 1 left, 2 right
 
 // --- time, chance and numbers ---
 int32_t TickCount(); // milliseconds since the program started
+// Ticks count modulo 2^32: the counter wraps after 49.7 days, and signed
+// sums of ticks would overflow after 24.8. Deadlines are made with TickPlus
+// and ticks are compared through TickMinus ("a before b" is
+// TickMinus(a, b) < 0), which stays right across every wrap for ticks less
+// than 2^31 ms apart.
+constexpr int32_t TickPlus(int32_t tick, int32_t ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
+}
+constexpr int32_t TickMinus(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 int32_t RandomUpTo(int32_t n); // uniform 0..n inclusive; 0 for n <= 0
 Colour MakeColour(int red, int green, int blue);
 int32_t ToInt(float x);               // cut toward zero

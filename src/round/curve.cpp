@@ -78,21 +78,21 @@ void MoveCurve(int slot) {
 
 void ExpireEffects(int slot) {
     CurveState& c = game.curves[slot];
-    if (c.immortalUntil < TickCount()) c.immortal = 0;
-    if (c.invisibleUntil < TickCount()) c.invisible = 0;
-    if (c.drunkUntil < TickCount()) c.drunk = 0;
+    if (TickMinus(c.immortalUntil, TickCount()) < 0) c.immortal = 0;
+    if (TickMinus(c.invisibleUntil, TickCount()) < 0) c.invisible = 0;
+    if (TickMinus(c.drunkUntil, TickCount()) < 0) c.drunk = 0;
 }
 
 void ShiftDeadlines(int slot, int32_t pauseMs) {
     CurveState& c = game.curves[slot];
     if (c.invisible) {
         // The span grows with the end so that the start of the invisibility stays put.
-        c.invisibleUntil += pauseMs;
-        c.invisibleSpan += pauseMs;
+        c.invisibleUntil = TickPlus(c.invisibleUntil, pauseMs);
+        c.invisibleSpan = TickPlus(c.invisibleSpan, pauseMs);
     }
-    if (c.immortal) c.immortalUntil += pauseMs;
-    if (c.drunk) c.drunkUntil += pauseMs;
-    c.nextGap += pauseMs;
+    if (c.immortal) c.immortalUntil = TickPlus(c.immortalUntil, pauseMs);
+    if (c.drunk) c.drunkUntil = TickPlus(c.drunkUntil, pauseMs);
+    c.nextGap = TickPlus(c.nextGap, pauseMs);
 }
 
 void InitCurve(int slot, float x, float y) {
@@ -104,7 +104,7 @@ void InitCurve(int slot, float x, float y) {
     c.turnRate = 250.0f;
     c.thickness = 3.0f;
     // The gap timing reads speed and thickness, so it comes after them.
-    c.nextGap = TickCount() + GapInterval(slot);
+    c.nextGap = TickPlus(TickCount(), GapInterval(slot));
     c.gapLength = GapDuration(slot);
     game.slots[slot].alive = 1;
     c.invisible = 0;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t PLACEMENT_CLEARANCE = 50;
 constexpr float PARKED_HEAD = -1000.0f;
+constexpr float MAX_STEP_SECONDS = 0.02f;
 
 int32_t Now() { return TickCount(); }
 
@@ -21,7 +22,7 @@ void SetupRound() {
     game.scorePopups.clear();
     game.pickupNotices.clear();
     game.fieldItems.clear();
-    game.wallStart = Now() + PRESTART_MS;
+    game.wallStart = TickPlus(Now(), PRESTART_MS);
     game.explosionInFrame = 0;
     // Heads not placed yet must not stand in the way of the placement.
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
@@ -36,20 +37,17 @@ void SetupRound() {
 
 void PrestartStep() {
     DrawPrestartFrame();
-    if (Now() > game.phaseStart + PRESTART_MS) {
+    if (TickMinus(Now(), game.phaseStart) > PRESTART_MS) {
         ScheduleNextItem();
         DrawStartTails();
         game.roundPhase = Running;
     }
 }
 
-void RunningFrame() {
+// One step of the round over frameSeconds: items, steering, collisions,
+// motion and both drawing passes.
+void RunningStep() {
     game.explosionInFrame = 0;
-    // The pause starts after this frame has run in full.
-    if (KeyReleased(KEY_P)) {
-        game.pauseStart = Now();
-        game.roundPhase = Paused;
-    }
     SpawnItem();
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
         if (!TakesPart(slot)) continue;
@@ -68,6 +66,24 @@ void RunningFrame() {
     }
     DisplayPass();
     CollisionDrawingPass();
+}
+
+void RunningFrame() {
+    // The pause starts after this frame has run in full.
+    if (KeyReleased(KEY_P)) {
+        game.pauseStart = Now();
+        game.roundPhase = Paused;
+    }
+    // A slow frame runs as several steps of at most MAX_STEP_SECONDS: in one
+    // long step, paths that cross within it would never meet (this step's
+    // trails are drawn after its collision test), and a head could move
+    // further than one wrap brings back. Frames of a 50 Hz display or faster
+    // run as one step.
+    const float frameSeconds = game.frameSeconds;
+    const int steps = frameSeconds > MAX_STEP_SECONDS ? static_cast<int>(std::ceil(frameSeconds / MAX_STEP_SECONDS)) : 1;
+    if (steps > 1) game.frameSeconds = frameSeconds / static_cast<float>(steps);
+    for (int step = 0; step < steps && game.roundPhase != RoundOver; step++) RunningStep();
+    game.frameSeconds = frameSeconds;
     DrawMatchFrame();
 }
 
@@ -88,13 +104,13 @@ void RoundOverStep() {
         DrawClosingWalls();
         for (int slot = 0; slot < SLOT_COUNT; slot++) {
             if (!coasting[slot]) continue;
-            const float brightening = 1.0f + static_cast<float>(Now() - game.roundEnd) / 500.0f;
+            const float brightening = 1.0f + static_cast<float>(TickMinus(Now(), game.roundEnd)) / 500.0f;
             DrawTrailStep(slot, ShadeSlotColour(slot, brightening));
         }
         EndDrawing();
     }
     DrawMatchFrame();
-    if (Now() - game.roundEnd > ROUND_OVER_MS) {
+    if (TickMinus(Now(), game.roundEnd) > ROUND_OVER_MS) {
         game.roundPhase = Setup;
         if (game.topScore >= (game.participantCount - 1) * 10) {
             game.mainState = MainResults;
@@ -114,10 +130,10 @@ void PausedStep() {
 
 void ResumingStep() {
     DrawResumeFrame();
-    if (Now() > game.phaseStart + RESUME_MS) {
+    if (TickMinus(Now(), game.phaseStart) > RESUME_MS) {
         // The whole pause counts, these 2000 ms included.
-        const int32_t pause = Now() - game.pauseStart;
-        game.wallStart += pause;
+        const int32_t pause = TickMinus(Now(), game.pauseStart);
+        game.wallStart = TickPlus(game.wallStart, pause);
         for (int slot = 0; slot < SLOT_COUNT; slot++) {
             if (IsLiving(slot)) ShiftDeadlines(slot, pause);
         }

@@ -161,7 +161,7 @@ TEST(ExtremeStates, TenCurvesAtTheirLimitsNeitherCrashNorHang) {
             game.curves[s].speed = extreme.speed;
             game.curves[s].turnRate = extreme.turnRate;
             game.curves[s].drunk = 1;
-            game.curves[s].drunkUntil = TickCount() + 60000;
+            game.curves[s].drunkUntil = TickPlus(TickCount(), 60000);
         }
         const int32_t frameLengths[] = {0, 1, 16, 250, 30000, 16, 16};
         for (int pass = 0; pass < 60; pass++) {
