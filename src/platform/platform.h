@@ -55,6 +55,12 @@ bool CloseRequested();
 SpriteHandle LoadSpriteFile(const char* path, int option);
 SpriteHandle CreateBlankSprite(int width, int height);
 void FreeSprite(SpriteHandle sprite);
+// Keep a loaded picture at the size it is used at, so that memory does not
+// depend on the file: FitSprite scales it to exactly width x height (as a
+// quad would be scaled), CropSprite keeps only its top-left width x height
+// (what a copy at (0, 0) onto a picture of that size shows).
+void FitSprite(SpriteHandle sprite, int width, int height);
+void CropSprite(SpriteHandle sprite, int width, int height);
 int SpriteWidth(SpriteHandle sprite);
 int SpriteHeight(SpriteHandle sprite);
 void SelectBlitTarget(SpriteHandle target); // a sprite, or SCREEN_TARGET

@@ -60,13 +60,18 @@ void Steer(int slot) {
     }
 }
 
+// Whole fields that bring `to` back over [0, FIELD_SIZE]: one for a head
+// that has just crossed an edge, more for one that ran far off during a long
+// gap at top speed.
+float FieldsBelow(float to) { return std::ceil(-to / FIELD_SIZE); }
+
 void WrapPosition(int slot) {
     CurveState& c = game.curves[slot];
     const FrameMove move = FrameStep(slot);
-    if (c.x + move.dx < 0.0f) c.x += FIELD_SIZE;
-    if (c.x + move.dx > FIELD_SIZE) c.x -= FIELD_SIZE;
-    if (c.y + move.dy < 0.0f) c.y += FIELD_SIZE;
-    if (c.y + move.dy > FIELD_SIZE) c.y -= FIELD_SIZE;
+    if (c.x + move.dx < 0.0f) c.x += FIELD_SIZE * FieldsBelow(c.x + move.dx);
+    if (c.x + move.dx > FIELD_SIZE) c.x -= FIELD_SIZE * FieldsBelow(FIELD_SIZE - (c.x + move.dx));
+    if (c.y + move.dy < 0.0f) c.y += FIELD_SIZE * FieldsBelow(c.y + move.dy);
+    if (c.y + move.dy > FIELD_SIZE) c.y -= FIELD_SIZE * FieldsBelow(FIELD_SIZE - (c.y + move.dy));
 }
 
 void MoveCurve(int slot) {

@@ -43,10 +43,17 @@ void ReleasePictures() {
 }
 
 // A kind or mode without a file name shows nothing, like a missing file.
+// Pictures are kept at the size they are shown at (the whole width x height,
+// or with width 0 what of them the screen can show), whatever the file holds.
 void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHandle& sprite,
-                     QuadHandle& quad) {
+                     QuadHandle& quad, int width = 0, int height = 0) {
     if (file == nullptr) return;
     sprite = LoadSpriteFile((std::string(folder) + file).c_str(), option);
+    if (width > 0) {
+        FitSprite(sprite, width, height);
+    } else {
+        CropSprite(sprite, SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
     quad = CreateQuad(sprite);
 }
 
@@ -58,7 +65,7 @@ void LoadAssets() {
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
         ItemKind& kind = game.itemKinds[k];
         LoadQuadPicture("items\\", kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite,
-                        kind.quad);
+                        kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
         ResizeQuad(kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
     }
     LoadQuadPicture("images\\", "flash_red.png", SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_RED],
@@ -66,14 +73,16 @@ void LoadAssets() {
     LoadQuadPicture("images\\", "flash_yellow.png", SPRITE_QUAD_ALPHA,
                     game.FlashSprites[FLASH_YELLOW], game.FlashQuads[FLASH_YELLOW]);
     game.FloorPicture = LoadSpriteFile("levels\\blank\\floor1.png", SPRITE_PLAIN);
+    CropSprite(game.FloorPicture, FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
     game.FieldPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
     game.CollisionPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
     game.PausePicture = LoadSpriteFile("images\\pause.png", SPRITE_QUAD);
+    CropSprite(game.PausePicture, SCREEN_WIDTH, SCREEN_HEIGHT);
 
     for (int m = 0; m < MODE_COUNT; m++) {
         GameMode& mode = game.gameModes[m];
         LoadQuadPicture("modi\\", mode.imageFile, SPRITE_QUAD, mode.sprite,
-                        mode.quad);
+                        mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
         ResizeQuad(mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
         mode.weightTotal = 0;
         for (int w = 0; w < MAX_ITEM_WEIGHTS; w++) mode.weightTotal += mode.itemWeights[w];
