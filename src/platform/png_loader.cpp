@@ -27,6 +27,7 @@ namespace {
 // data than this many times its own size.
 constexpr uint64_t MAX_INFLATE_RATIO = 1040;
 constexpr png_alloc_size_t MAX_CHUNK_BYTES = 8u << 20;
+constexpr size_t IDAT_READ_BYTES = 4096;
 
 struct MemoryReader {
     const uint8_t* data;
@@ -42,7 +43,7 @@ struct MemoryReader {
 // Compressed bytes the last row may still need beyond what libpng holds in
 // its input buffer: a whole row stored uncompressed, with room for chunk and
 // block headers.
-size_t LastRowAllowance(size_t rowBytes) { return rowBytes + 1 + (rowBytes + 1) / 64 + (16u << 10); }
+size_t LastRowAllowance(size_t rowBytes) { return rowBytes + 1 + (rowBytes + 1) / 64 + (4u << 10); }
 
 uint32_t ReadBigEndian(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -99,6 +100,9 @@ bool RunDecode(DecodeJob* job) {
     const uint64_t chunkLimit = std::min<uint64_t>(MAX_CHUNK_BYTES, job->reader.size + 64);
     png_set_chunk_malloc_max(job->png, static_cast<png_alloc_size_t>(chunkLimit));
     png_set_chunk_cache_max(job->png, 256);
+    // On a read struct this is the most IDAT data libpng takes in at once:
+    // small, so that little is held when the reader stops.
+    png_set_compression_buffer_size(job->png, IDAT_READ_BYTES);
     // Colour management, text and metadata chunks change nothing the game
     // shows: they are skipped unread, which keeps their parsers and their
     // allocations out of reach of a hostile file.

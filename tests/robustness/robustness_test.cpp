@@ -102,13 +102,14 @@ void PutBigEndian(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
 
-// A legal RGBA picture of one colour at the largest size the loader takes.
+// A legal RGBA picture of one colour with as many pixels as the loader takes.
 std::string LargestLegalPicture() {
-    const uint32_t side = 2048;
+    const uint32_t width = 1024;
+    const uint32_t height = 2048;
     std::string raw;
-    for (uint32_t y = 0; y < side; y++) {
+    for (uint32_t y = 0; y < height; y++) {
         raw.push_back(0);
-        for (uint32_t x = 0; x < side; x++) raw.append("\x90\x30\x60\xff", 4);
+        for (uint32_t x = 0; x < width; x++) raw.append("\x90\x30\x60\xff", 4);
     }
     uLongf packedSize = compressBound(raw.size());
     std::string packed(packedSize, '\0');
@@ -122,8 +123,8 @@ std::string LargestLegalPicture() {
         PutBigEndian(file, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
     };
     std::string header;
-    PutBigEndian(header, side);
-    PutBigEndian(header, side);
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
     header.append("\x08\x06\x00\x00\x00", 5);
     chunk("IHDR", header);
     chunk("IDAT", packed);
@@ -158,7 +159,7 @@ TEST_F(BrokenAssets, PicturesAreKeptAtTheSizeTheyAreShownAt) {
 
 // Out of memory while loading, each picture that cannot be held is left out
 // and the game goes on. In a child process, every block of 8 MiB or more
-// that C++ code asks for is refused, as an exhausted machine would.
+// that C++ code asks for is refused (a picture's pixels take 8 MiB), as an exhausted machine would.
 TEST_F(BrokenAssets, AllocationFailuresLeaveThePictureOut) {
     const std::string big = LargestLegalPicture();
     for (const char* picture : PICTURES) std::ofstream(root_ / picture, std::ios::binary) << big;
