@@ -332,6 +332,8 @@ void DrawString(int x, int y, const char* text, Colour colour) {
 }
 
 // fontconfig 2.14 loses a few hundred bytes while parsing the system's
-// configuration files at FcInit, out of our reach; LeakSanitizer builds
-// leave that one library out so that our own leaks still stand out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// configuration files at FcInit, and libdbus keeps its 1 KiB of state, which
+// SDL leaves alone at SDL_Quit because other code in a process might still use
+// D-Bus: out of our reach, so LeakSanitizer builds leave these two libraries
+// out and our own leaks still stand out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }

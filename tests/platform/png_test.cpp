@@ -205,10 +205,14 @@ TEST_F(PngTest, BrokenOrHostileFilesGiveHandleZero) {
         EXPECT_EQ(LoadSpriteFromMemory(c.file.data(), c.file.size(), SPRITE_QUAD_ALPHA), 0) << c.name;
     }
     EXPECT_EQ(LiveSpriteCount(), 0);
-    // The bound itself is allowed.
+    // The bounds themselves are allowed; one row more than the pixel bound is not.
     const Bytes widest = Encode(Rgb(8192, 1, {}));
     const SpriteHandle sprite = LoadSpriteFromMemory(widest.data(), widest.size(), SPRITE_PLAIN);
     EXPECT_EQ(SpriteWidth(sprite), 8192);
+    const Bytes most = Encode(Rgb(2048, 1024, {}));
+    EXPECT_EQ(SpriteHeight(LoadSpriteFromMemory(most.data(), most.size(), SPRITE_PLAIN)), 1024);
+    const Bytes tooMany = Encode(Rgb(2048, 1025, {}));
+    EXPECT_EQ(LoadSpriteFromMemory(tooMany.data(), tooMany.size(), SPRITE_PLAIN), 0);
 }
 
 TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {

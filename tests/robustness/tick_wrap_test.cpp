@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "players/players.h"
 #include "round/phases.h"
+#include "round/trail.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 #include "support/test_game.h"
@@ -70,6 +71,8 @@ void PlayMatchAcross(int32_t crossing, int32_t beforeCrossing, int mode) {
     game.itemKinds[KindOf("explosion.png")].effect(0);
     ASSERT_TRUE(game.curves[1].immortal == 1 && game.curves[0].invisible == 1 && game.curves[0].drunk == 1);
     RunPasses(20);
+    EXPECT_FALSE(InGap(0)) << "the gap put off for good began at once before the crossing";
+    EXPECT_FALSE(InGap(1));
     HeadlessSetKey(KEY_P, true);
     RunPasses(1);
     HeadlessSetKey(KEY_P, false);

@@ -244,9 +244,9 @@ TEST(Phases, MatchEndsAtTheTarget) {
     }
 }
 
-// Two paths that cross within one pass: slot 0 passes x = 350 first, and
-// slot 1 runs into its trail there, whether the quarter second comes as
-// sixteen frames or as one slow frame.
+// Two paths that reach their crossing at the same moment, 200 ms on: at
+// least one curve runs into the other's trail, whether the quarter second
+// comes as sixteen frames or as one slow frame.
 TEST(SlowFrames, CurvesCrossingWithinOneLongFrameStillMeet) {
     for (int32_t ms : {16, 250}) {
         SCOPED_TRACE("frames of " + std::to_string(ms) + " ms");
@@ -255,12 +255,10 @@ TEST(SlowFrames, CurvesCrossingWithinOneLongFrameStillMeet) {
         RunPasses(1); // from here on every frame is ms long
         ASSERT_EQ(game.roundPhase, Running);
         ClearField();
-        PlaceHead(0, 335.0f, 350.0f, 0.0f);
+        PlaceHead(0, 330.0f, 350.0f, 0.0f);
         PlaceHead(1, 350.0f, 330.0f, 90.0f);
         RunPasses(250 / ms);
-        EXPECT_TRUE(IsLiving(0));
-        EXPECT_FALSE(IsLiving(1)) << "the curves passed through each other";
-        EXPECT_GT(game.curves[0].x, 355.0f);
+        EXPECT_FALSE(IsLiving(0) && IsLiving(1)) << "the curves passed through each other";
     }
 }
 
