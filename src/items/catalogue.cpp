@@ -64,10 +64,10 @@ void Invisible(int picker) {
     CurveState& c = game.curves[picker];
     if (c.invisible == 1) {
         // Extending keeps the start where it was, so no second fade-out.
-        c.invisibleUntil += TIMED_EFFECT_MS;
-        c.invisibleSpan += TIMED_EFFECT_MS;
+        c.invisibleUntil = TickPlus(c.invisibleUntil, TIMED_EFFECT_MS);
+        c.invisibleSpan = TickPlus(c.invisibleSpan, TIMED_EFFECT_MS);
     } else {
-        c.invisibleUntil = TickCount() + TIMED_EFFECT_MS;
+        c.invisibleUntil = TickPlus(TickCount(), TIMED_EFFECT_MS);
         c.invisibleSpan = TIMED_EFFECT_MS;
     }
     c.invisible = 1;
@@ -77,13 +77,13 @@ void Invisible(int picker) {
 void Immortal(int picker) {
     CurveState& c = game.curves[picker];
     if (c.immortal == 1) {
-        c.immortalUntil += TIMED_EFFECT_MS;
+        c.immortalUntil = TickPlus(c.immortalUntil, TIMED_EFFECT_MS);
     } else {
-        c.immortalUntil = TickCount() + TIMED_EFFECT_MS;
+        c.immortalUntil = TickPlus(TickCount(), TIMED_EFFECT_MS);
     }
     c.immortal = 1;
     // The gap rhythm restarts at once in its short immortal form.
-    c.nextGap = TickCount() + GapInterval(picker) / 10;
+    c.nextGap = TickPlus(TickCount(), GapInterval(picker) / 10);
     c.gapLength = GapDuration(picker);
 }
 
@@ -101,7 +101,7 @@ void RandomKind(int picker) {
 void Drunk(int picker) {
     ForOthers(picker, [](int i) {
         game.curves[i].drunk = 1;
-        game.curves[i].drunkUntil = TickCount() + DRUNK_MS;
+        game.curves[i].drunkUntil = TickPlus(TickCount(), DRUNK_MS);
     });
 }
 

@@ -172,11 +172,11 @@ void CleanField(int /*picker*/) {
         if (!IsLiving(i)) continue;
         CurveState& c = game.curves[i];
         // A curve with at least the fade-in still ahead keeps its invisibility.
-        if (c.invisible == 1 && c.invisibleUntil - CLEAN_FADE_MS >= TickCount()) continue;
+        if (c.invisible == 1 && TickMinus(c.invisibleUntil, TickCount()) >= CLEAN_FADE_MS) continue;
         // The span puts the start 1000 ms in the past: no fade-out, only the
         // 500 ms fade back in.
         c.invisible = 1;
-        c.invisibleUntil = TickCount() + CLEAN_FADE_MS;
+        c.invisibleUntil = TickPlus(TickCount(), CLEAN_FADE_MS);
         c.invisibleSpan = CLEAN_SPAN_MS;
         c.countdownLabel = 0;
     }

@@ -30,9 +30,13 @@ int32_t CoordinateInsideWalls() {
 void ScheduleNextItem() {
     float s = CurrentMode().itemIntervalScale;
     if (!(s > 0.0f)) return;
-    // In double: a float cannot hold a tick of a long-running machine exactly.
-    double due = (2000.0 + RandomUpTo(3000)) * static_cast<double>(s) + TickCount();
-    game.nextItemTick = RoundEven(due);
+    // The delay is rounded as if added to the tick itself (halves to even):
+    // adding the tick's lowest bit first and the even rest after keeps that
+    // rounding without a sum that could leave the tick's range.
+    const int32_t now = TickCount();
+    const int32_t odd = now & 1;
+    const double delay = (2000.0 + RandomUpTo(3000)) * static_cast<double>(s);
+    game.nextItemTick = TickPlus(now - odd, RoundEven(delay + odd));
 }
 
 int32_t ItemKindForDraw(int32_t r) {
@@ -49,7 +53,7 @@ int32_t ItemKindForDraw(int32_t r) {
 void SpawnItem() {
     const GameMode& mode = CurrentMode();
     if (!(mode.itemIntervalScale > 0.0f)) return;
-    if (!(game.nextItemTick < TickCount())) return;
+    if (!(TickMinus(game.nextItemTick, TickCount()) < 0)) return;
 
     FieldItem item{};
     bool placed = true;

@@ -47,7 +47,7 @@ void BuildModeTable() {
 
 const GameMode& CurrentMode() { return game.gameModes[game.modeIndex]; }
 
-int32_t WallWidth() { return (TickCount() - game.wallStart) / WALL_GROWTH_MS; }
+int32_t WallWidth() { return TickMinus(TickCount(), game.wallStart) / WALL_GROWTH_MS; }
 
 void DrawClosingWalls() {
     if (CurrentMode().closingWalls != 1) return;

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/platform_internal.h"
@@ -243,17 +245,35 @@ std::string FindFontFile(const char* face) {
     return file;
 }
 
+// Without any font for a face its texts are invisible: one line on standard
+// error says so, once per face.
+void ReportMissingFace(const char* face, const std::string& file) {
+    static std::set<std::string> reported;
+    if (face == nullptr || !reported.insert(face).second) return;
+    if (file.empty()) {
+        std::fprintf(stderr, "Schlingora: no font found for \"%s\"; its texts stay invisible (install fonts-wine and fonts-liberation).\n", face);
+    } else {
+        std::fprintf(stderr, "Schlingora: the font \"%s\" for \"%s\" cannot be opened; its texts stay invisible.\n", file.c_str(), face);
+    }
+}
+
 int32_t LoadFontFace(const char* face, int points) {
     if (points <= 0 || points > MAX_FONT_POINTS) return 0;
     const std::string file = FindFontFile(face);
-    if (file.empty()) return 0;
+    if (file.empty()) {
+        ReportMissingFace(face, file);
+        return 0;
+    }
     if (!fonts.ttfUp) {
         if (TTF_Init() != 0) return 0;
         fonts.ttfUp = true;
     }
     // 72 dpi: the point size is the pixel size.
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), points);
-    if (ttf == nullptr) return 0;
+    if (ttf == nullptr) {
+        ReportMissingFace(face, file);
+        return 0;
+    }
     auto font = std::make_unique<Font>();
     font->ttf = ttf;
     font->height = TTF_FontHeight(ttf);
@@ -324,6 +344,8 @@ void DrawString(int x, int y, const char* text, Colour colour) {
 }
 
 // fontconfig 2.14 loses a few hundred bytes while parsing the system's
-// configuration files at FcInit, out of our reach; LeakSanitizer builds
-// leave that one library out so that our own leaks still stand out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// configuration files at FcInit, and libdbus keeps its 1 KiB of state, which
+// SDL leaves alone at SDL_Quit because other code in a process might still use
+// D-Bus: out of our reach, so LeakSanitizer builds leave these two libraries
+// out and our own leaks still stand out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }

@@ -64,6 +64,12 @@ void ChoosePictureRoot(const char* const pictures[], int count);
 SpriteHandle LoadSpriteFile(const char* path, int option);
 SpriteHandle CreateBlankSprite(int width, int height);
 void FreeSprite(SpriteHandle sprite);
+// Keep a loaded picture at the size it is used at, so that memory does not
+// depend on the file: FitSprite scales it to exactly width x height (as a
+// quad would be scaled), CropSprite keeps only its top-left width x height
+// (what a copy at (0, 0) onto a picture of that size shows).
+void FitSprite(SpriteHandle sprite, int width, int height);
+void CropSprite(SpriteHandle sprite, int width, int height);
 int SpriteWidth(SpriteHandle sprite);
 int SpriteHeight(SpriteHandle sprite);
 void SelectBlitTarget(SpriteHandle target); // a sprite, or SCREEN_TARGET
@@ -126,6 +132,17 @@ bool WindowFocusLost();
 
 // --- time, chance and numbers ---
 int32_t TickCount(); // milliseconds since the program started
+// Ticks count modulo 2^32: the counter wraps after 49.7 days, and signed
+// sums of ticks would overflow after 24.8. Deadlines are made with TickPlus
+// and ticks are compared through TickMinus ("a before b" is
+// TickMinus(a, b) < 0), which stays right across every wrap for ticks less
+// than 2^31 ms apart.
+constexpr int32_t TickPlus(int32_t tick, int32_t ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
+}
+constexpr int32_t TickMinus(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 int32_t RandomUpTo(int32_t n); // uniform 0..n inclusive; 0 for n <= 0
 Colour MakeColour(int red, int green, int blue);
 int32_t ToInt(float x);               // cut toward zero

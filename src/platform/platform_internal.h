@@ -54,15 +54,23 @@ bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to);
 // Registers a decoded picture as a sprite; returns its handle.
 SpriteHandle AddSprite(Image&& image);
 Image* SpriteImage(SpriteHandle sprite); // nullptr for 0 or a released handle
+// Pixel memory of the back buffer, every sprite and every quad.
+size_t HeldPictureBytes();
 int LiveSpriteCount();
 int LiveQuadCount();
 
 // --- PNG loading (png_loader.cpp) ---
 constexpr int MAX_PICTURE_SIDE = 8192;
 constexpr size_t MAX_PICTURE_FILE_BYTES = 64u << 20;
+// Decoding time grows with the pixels, not with the file: this many at most
+// (2.6 times the screen, the largest picture the game shows), so that even
+// 23 such pictures load in a few seconds.
+constexpr uint64_t MAX_PICTURE_PIXELS = uint64_t(2) << 20;
 // Decodes a PNG held in memory to 8-bit RGBA. False (and `out` empty) on any
 // failure.
 bool DecodePng(const uint8_t* data, size_t size, Image& out);
+// Bytes of the file the last DecodePng read: the image's data, never what follows it.
+size_t LastPngBytesRead();
 // Decodes and registers; option as LoadSpriteFile. 0 on any failure.
 SpriteHandle LoadSpriteFromMemory(const uint8_t* data, size_t size, int option);
 // Maps a game path ("items\\dicker.png") to a file path under the asset root;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "platform/handle_registry.h"
 #include "platform/platform_internal.h"
@@ -736,6 +737,13 @@ Image* SpriteImage(SpriteHandle sprite) {
     return Touch(state.sprites.Get(sprite));
 }
 
+size_t HeldPictureBytes() {
+    size_t bytes = state.backBuffer.pixels.capacity();
+    for (const auto& slot : state.sprites.slots) bytes += slot.value.pixels.capacity();
+    for (const auto& slot : state.quads.slots) bytes += slot.value.source.pixels.capacity() + slot.value.scaled.pixels.capacity();
+    return bytes * sizeof(uint32_t);
+}
+
 int LiveSpriteCount() { return state.sprites.liveCount; }
 int LiveQuadCount() { return state.quads.liveCount; }
 
@@ -775,11 +783,65 @@ void ClearBackBuffer(Colour colour) {
 
 SpriteHandle CreateBlankSprite(int width, int height) {
     if (width <= 0 || height <= 0 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 0;
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    return AddSprite(std::move(image));
+    try {
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(static_cast<size_t>(width) * height, 0);
+        return AddSprite(std::move(image));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void FitSprite(SpriteHandle sprite, int width, int height) {
+    Image* image = SpriteImage(sprite);
+    if (image == nullptr || width <= 0 || height <= 0) return;
+    if (image->width == width && image->height == height) return;
+    try {
+        // Scaled like a quad, through premultiplied colour, then back.
+        Image scaled = Resample(Premultiplied(*image), std::min(width, MAX_QUAD_SIDE), std::min(height, MAX_QUAD_SIDE));
+        for (uint32_t& p : scaled.pixels) {
+            const uint32_t a = p >> 24;
+            if (!image->hasAlpha) {
+                p &= 0xFFFFFFu;
+                continue;
+            }
+            if (a == 0) continue;
+            uint32_t out = a << 24;
+            for (int k = 0; k < 3; k++) {
+                const uint32_t c = (p >> (8 * k)) & 0xFF;
+                out |= std::min<uint32_t>(255, (c * 255 + a / 2) / a) << (8 * k);
+            }
+            p = out;
+        }
+        scaled.hasAlpha = image->hasAlpha;
+        *image = std::move(scaled);
+    } catch (const std::bad_alloc&) {
+        *image = Image{}; // out of memory: the picture is left out
+    }
+}
+
+void CropSprite(SpriteHandle sprite, int width, int height) {
+    Image* image = SpriteImage(sprite);
+    if (image == nullptr || width <= 0 || height <= 0) return;
+    if (image->width <= width && image->height <= height) return;
+    const int w = std::min(width, image->width);
+    const int h = std::min(height, image->height);
+    try {
+        Image kept;
+        kept.width = w;
+        kept.height = h;
+        kept.hasAlpha = image->hasAlpha;
+        kept.pixels.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; y++) {
+            std::memcpy(&kept.pixels[static_cast<size_t>(y) * w], &image->pixels[static_cast<size_t>(y) * image->width],
+                        static_cast<size_t>(w) * sizeof(uint32_t));
+        }
+        *image = std::move(kept);
+    } catch (const std::bad_alloc&) {
+        *image = Image{};
+    }
 }
 
 void FreeSprite(SpriteHandle sprite) {
@@ -833,9 +895,13 @@ void BlitSprite(SpriteHandle sprite, int x, int y) {
 QuadHandle CreateQuad(SpriteHandle sprite) {
     const Image* image = PeekSprite(sprite);
     if (image == nullptr) return 0;
-    Quad quad;
-    quad.source = Premultiplied(*image);
-    return state.quads.Add(std::move(quad));
+    try {
+        Quad quad;
+        quad.source = Premultiplied(*image);
+        return state.quads.Add(std::move(quad));
+    } catch (const std::bad_alloc&) {
+        return 0; // out of memory: the picture is left out
+    }
 }
 
 void FreeQuad(QuadHandle quad) { state.quads.Remove(quad); }
@@ -848,8 +914,14 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
     quad->resized = width != quad->source.width || height != quad->source.height;
     if (!quad->resized || width == 0 || height == 0) {
         quad->scaled = Image{};
-    } else {
+        return;
+    }
+    try {
         quad->scaled = Resample(quad->source, width, height);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the quad shows nothing rather than the wrong size.
+        quad->scaled = Image{};
+        quad->source = Image{};
     }
 }
 

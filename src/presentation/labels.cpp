@@ -15,10 +15,10 @@ constexpr float FLASH_RAMP_PER_MS = 10.2f; // 255 over the ramp
 constexpr int NOTICE_OFFSET = 10;          // field offset less half the 48-pixel picture
 
 // Past its life, a thing is still drawn once more in the frame that removes it.
-bool Expired(int32_t created, int32_t now) { return created + LABEL_LIFE_MS < now; }
+bool Expired(int32_t created, int32_t now) { return TickMinus(now, created) > LABEL_LIFE_MS; }
 
 float Fade(int32_t created, int32_t now) {
-    return static_cast<float>(created + LABEL_LIFE_MS - now) / static_cast<float>(LABEL_LIFE_MS);
+    return static_cast<float>(LABEL_LIFE_MS - TickMinus(now, created)) / static_cast<float>(LABEL_LIFE_MS);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ void AddPickupNotice(int32_t kind, int32_t x, int32_t y, int32_t heading) {
 }
 
 void StartFlash(int32_t kind, int32_t length) {
-    game.flash.end = TickCount() + length;
+    game.flash.end = TickPlus(TickCount(), length);
     game.flash.length = length;
     game.flash.kind = kind;
 }
@@ -54,16 +54,16 @@ PopupLook ScorePopupLook(const ScorePopup& popup, int32_t now) {
     if (f < 0.0f) f = 0.0f;
     PopupLook look;
     look.x = popup.x;
-    look.y = RoundEven(static_cast<float>(popup.y) - static_cast<float>(now - popup.created) * RISE_PER_MS);
+    look.y = RoundEven(static_cast<float>(popup.y) - static_cast<float>(TickMinus(now, popup.created)) * RISE_PER_MS);
     look.colour = ShadeSlotColour(popup.owner, f);
     return look;
 }
 
 NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now) {
-    float alpha = 255.0f * static_cast<float>(notice.created + LABEL_LIFE_MS - now) / static_cast<float>(LABEL_LIFE_MS);
+    float alpha = 255.0f * static_cast<float>(LABEL_LIFE_MS - TickMinus(now, notice.created)) / static_cast<float>(LABEL_LIFE_MS);
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha > 255.0f) alpha = 255.0f;
-    const float d = static_cast<float>(now - notice.created) * RISE_PER_MS;
+    const float d = static_cast<float>(TickMinus(now, notice.created)) * RISE_PER_MS;
     const float angle = notice.heading * DEG_TO_RAD;
     const float px = static_cast<float>(notice.x) + d * std::cos(angle) + NOTICE_OFFSET;
     const float py = static_cast<float>(notice.y) + d * std::sin(angle) + NOTICE_OFFSET;
@@ -75,15 +75,16 @@ NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now) {
 }
 
 int32_t FlashAlpha(const FlashState& flash, int32_t now) {
-    if (flash.end <= now) return -1;
-    const int32_t start = flash.end - flash.length;
+    const int32_t left = TickMinus(flash.end, now);
+    if (left <= 0) return -1;
+    const int32_t since = TickMinus(now, TickMinus(flash.end, flash.length));
     float alpha = 0.0f;
-    if (start <= now && now < start + FLASH_RAMP_MS) {
-        alpha = static_cast<float>(now - start) * FLASH_RAMP_PER_MS;
-    } else if (start + FLASH_RAMP_MS <= now && now < flash.end - FLASH_RAMP_MS) {
+    if (0 <= since && since < FLASH_RAMP_MS) {
+        alpha = static_cast<float>(since) * FLASH_RAMP_PER_MS;
+    } else if (FLASH_RAMP_MS <= since && left > FLASH_RAMP_MS) {
         alpha = 255.0f;
-    } else if (flash.end - FLASH_RAMP_MS <= now && now < flash.end) {
-        alpha = static_cast<float>(flash.end - now) * FLASH_RAMP_PER_MS;
+    } else if (left <= FLASH_RAMP_MS) {
+        alpha = static_cast<float>(left) * FLASH_RAMP_PER_MS;
     }
     return RoundEven(alpha);
 }

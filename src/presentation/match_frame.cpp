@@ -64,7 +64,7 @@ void DrawLivingHeadsWithCountdowns() {
         if (!IsLiving(slot)) continue;
         float shade = 1.0f;
         if (game.roundPhase == RoundOver) {
-            shade = 1.0f + static_cast<float>(TickCount() - game.roundEnd) / static_cast<float>(ROUND_OVER_BRIGHTEN_MS);
+            shade = 1.0f + static_cast<float>(TickMinus(TickCount(), game.roundEnd)) / static_cast<float>(ROUND_OVER_BRIGHTEN_MS);
         }
         DrawHead(slot, ShadeSlotColour(slot, shade));
         DrawCountdown(slot);
@@ -91,10 +91,10 @@ void DrawBorderMask() {
 int32_t CountdownSeconds(int slot, int32_t now) {
     const CurveState& c = game.curves[slot];
     int32_t remaining;
-    if (c.immortal == 1 && c.immortalUntil > now) {
-        remaining = c.immortalUntil - now;
-    } else if (c.countdownLabel != 0 && c.invisibleUntil > now && c.invisible == 1) {
-        remaining = c.invisibleUntil - now;
+    if (c.immortal == 1 && TickMinus(c.immortalUntil, now) > 0) {
+        remaining = TickMinus(c.immortalUntil, now);
+    } else if (c.countdownLabel != 0 && TickMinus(c.invisibleUntil, now) > 0 && c.invisible == 1) {
+        remaining = TickMinus(c.invisibleUntil, now);
     } else {
         return -1;
     }

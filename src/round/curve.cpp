@@ -60,13 +60,18 @@ void Steer(int slot) {
     }
 }
 
+// Whole fields that bring `to` back over [0, FIELD_SIZE]: one for a head
+// that has just crossed an edge, more for one that ran far off during a long
+// gap at top speed.
+float FieldsBelow(float to) { return std::ceil(-to / FIELD_SIZE); }
+
 void WrapPosition(int slot) {
     CurveState& c = game.curves[slot];
     const FrameMove move = FrameStep(slot);
-    if (c.x + move.dx < 0.0f) c.x += FIELD_SIZE;
-    if (c.x + move.dx > FIELD_SIZE) c.x -= FIELD_SIZE;
-    if (c.y + move.dy < 0.0f) c.y += FIELD_SIZE;
-    if (c.y + move.dy > FIELD_SIZE) c.y -= FIELD_SIZE;
+    if (c.x + move.dx < 0.0f) c.x += FIELD_SIZE * FieldsBelow(c.x + move.dx);
+    if (c.x + move.dx > FIELD_SIZE) c.x -= FIELD_SIZE * FieldsBelow(FIELD_SIZE - (c.x + move.dx));
+    if (c.y + move.dy < 0.0f) c.y += FIELD_SIZE * FieldsBelow(c.y + move.dy);
+    if (c.y + move.dy > FIELD_SIZE) c.y -= FIELD_SIZE * FieldsBelow(FIELD_SIZE - (c.y + move.dy));
 }
 
 void MoveCurve(int slot) {
@@ -78,21 +83,21 @@ void MoveCurve(int slot) {
 
 void ExpireEffects(int slot) {
     CurveState& c = game.curves[slot];
-    if (c.immortalUntil < TickCount()) c.immortal = 0;
-    if (c.invisibleUntil < TickCount()) c.invisible = 0;
-    if (c.drunkUntil < TickCount()) c.drunk = 0;
+    if (TickMinus(c.immortalUntil, TickCount()) < 0) c.immortal = 0;
+    if (TickMinus(c.invisibleUntil, TickCount()) < 0) c.invisible = 0;
+    if (TickMinus(c.drunkUntil, TickCount()) < 0) c.drunk = 0;
 }
 
 void ShiftDeadlines(int slot, int32_t pauseMs) {
     CurveState& c = game.curves[slot];
     if (c.invisible) {
         // The span grows with the end so that the start of the invisibility stays put.
-        c.invisibleUntil += pauseMs;
-        c.invisibleSpan += pauseMs;
+        c.invisibleUntil = TickPlus(c.invisibleUntil, pauseMs);
+        c.invisibleSpan = TickPlus(c.invisibleSpan, pauseMs);
     }
-    if (c.immortal) c.immortalUntil += pauseMs;
-    if (c.drunk) c.drunkUntil += pauseMs;
-    c.nextGap += pauseMs;
+    if (c.immortal) c.immortalUntil = TickPlus(c.immortalUntil, pauseMs);
+    if (c.drunk) c.drunkUntil = TickPlus(c.drunkUntil, pauseMs);
+    c.nextGap = TickPlus(c.nextGap, pauseMs);
 }
 
 void InitCurve(int slot, float x, float y) {
@@ -104,7 +109,7 @@ void InitCurve(int slot, float x, float y) {
     c.turnRate = 250.0f;
     c.thickness = 3.0f;
     // The gap timing reads speed and thickness, so it comes after them.
-    c.nextGap = TickCount() + GapInterval(slot);
+    c.nextGap = TickPlus(TickCount(), GapInterval(slot));
     c.gapLength = GapDuration(slot);
     game.slots[slot].alive = 1;
     c.invisible = 0;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t PLACEMENT_CLEARANCE = 50;
 constexpr float PARKED_HEAD = -1000.0f;
+constexpr float MAX_STEP_SECONDS = 0.02f;
 
 int32_t Now() { return TickCount(); }
 
@@ -24,7 +25,7 @@ void SetupRound() {
     game.scorePopups.clear();
     game.pickupNotices.clear();
     game.fieldItems.clear();
-    game.wallStart = Now() + PRESTART_MS;
+    game.wallStart = TickPlus(Now(), PRESTART_MS);
     game.explosionInFrame = 0;
     // Heads not placed yet must not stand in the way of the placement.
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
@@ -40,8 +41,8 @@ void SetupRound() {
 
 void PrestartStep() {
     DrawPrestartFrame();
-    PlayCountIn(Now() - game.phaseStart);
-    if (Now() > game.phaseStart + PRESTART_MS) {
+    PlayCountIn(TickMinus(Now(), game.phaseStart));
+    if (TickMinus(Now(), game.phaseStart) > PRESTART_MS) {
         ScheduleNextItem();
         DrawStartTails();
         game.roundPhase = Running;
@@ -49,16 +50,10 @@ void PrestartStep() {
     }
 }
 
-void RunningFrame() {
+// One step of the round over frameSeconds: items, steering, collisions,
+// motion and both drawing passes.
+void RunningStep() {
     game.explosionInFrame = 0;
-    // The pause starts after this frame has run in full.
-    const bool pPressed = KeyReleased(KEY_P);
-    if (pPressed || game.pauseWhenRunning) {
-        game.pauseStart = Now();
-        game.roundPhase = Paused;
-        PlayGameSound(SOUND_PAUSE_CLICK);
-        game.pauseWhenRunning = 0;
-    }
     SpawnItem();
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
         if (!TakesPart(slot)) continue;
@@ -77,6 +72,27 @@ void RunningFrame() {
     }
     DisplayPass();
     CollisionDrawingPass();
+}
+
+void RunningFrame() {
+    // The pause starts after this frame has run in full.
+    const bool pPressed = KeyReleased(KEY_P);
+    if (pPressed || game.pauseWhenRunning) {
+        game.pauseStart = Now();
+        game.roundPhase = Paused;
+        PlayGameSound(SOUND_PAUSE_CLICK);
+        game.pauseWhenRunning = 0;
+    }
+    // A slow frame runs as several steps of at most MAX_STEP_SECONDS: in one
+    // long step, paths that cross within it would never meet (this step's
+    // trails are drawn after its collision test), and a head could move
+    // further than one wrap brings back. Frames of a 50 Hz display or faster
+    // run as one step.
+    const float frameSeconds = game.frameSeconds;
+    const int steps = frameSeconds > MAX_STEP_SECONDS ? static_cast<int>(std::ceil(frameSeconds / MAX_STEP_SECONDS)) : 1;
+    if (steps > 1) game.frameSeconds = frameSeconds / static_cast<float>(steps);
+    for (int step = 0; step < steps && game.roundPhase != RoundOver; step++) RunningStep();
+    game.frameSeconds = frameSeconds;
     DrawMatchFrame();
 }
 
@@ -97,13 +113,13 @@ void RoundOverStep() {
         DrawClosingWalls();
         for (int slot = 0; slot < SLOT_COUNT; slot++) {
             if (!coasting[slot]) continue;
-            const float brightening = 1.0f + static_cast<float>(Now() - game.roundEnd) / 500.0f;
+            const float brightening = 1.0f + static_cast<float>(TickMinus(Now(), game.roundEnd)) / 500.0f;
             DrawTrailStep(slot, ShadeSlotColour(slot, brightening));
         }
         EndDrawing();
     }
     DrawMatchFrame();
-    if (Now() - game.roundEnd > ROUND_OVER_MS) {
+    if (TickMinus(Now(), game.roundEnd) > ROUND_OVER_MS) {
         game.roundPhase = Setup;
         if (game.topScore >= (game.participantCount - 1) * 10) {
             game.mainState = MainResults;
@@ -126,11 +142,11 @@ void PausedStep() {
 
 void ResumingStep() {
     DrawResumeFrame();
-    PlayCountIn(Now() - game.phaseStart);
-    if (Now() > game.phaseStart + RESUME_MS) {
+    PlayCountIn(TickMinus(Now(), game.phaseStart));
+    if (TickMinus(Now(), game.phaseStart) > RESUME_MS) {
         // The whole pause counts, these 2000 ms included.
-        const int32_t pause = Now() - game.pauseStart;
-        game.wallStart += pause;
+        const int32_t pause = TickMinus(Now(), game.pauseStart);
+        game.wallStart = TickPlus(game.wallStart, pause);
         for (int slot = 0; slot < SLOT_COUNT; slot++) {
             if (IsLiving(slot)) ShiftDeadlines(slot, pause);
         }

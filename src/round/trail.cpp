@@ -9,7 +9,7 @@ namespace {
 int32_t Now() { return TickCount(); }
 
 // When the curve's current invisibility began.
-int32_t InvisibleStart(const CurveState& c) { return c.invisibleUntil - c.invisibleSpan; }
+int32_t InvisibleStart(const CurveState& c) { return TickMinus(c.invisibleUntil, c.invisibleSpan); }
 
 Colour FullColour(int slot) { return ShadeSlotColour(slot, 1.0f); }
 Colour FreshColour(int slot) { return ShadeSlotColour(slot, 0.5f); }
@@ -31,14 +31,14 @@ int32_t GapDuration(int slot) {
     return RoundEven(length * CurrentMode().gapScale);
 }
 
-bool InGap(int slot) { return game.curves[slot].nextGap <= Now(); }
+bool InGap(int slot) { return TickMinus(game.curves[slot].nextGap, Now()) <= 0; }
 
 void UpdateGapRhythm(int slot) {
     CurveState& c = game.curves[slot];
-    if (c.nextGap + c.gapLength < Now()) {
+    if (TickMinus(TickPlus(c.nextGap, c.gapLength), Now()) < 0) {
         // Immortal curves gap ten times as often.
         const int32_t interval = c.immortal ? GapInterval(slot) / 10 : GapInterval(slot);
-        c.nextGap = Now() + interval;
+        c.nextGap = TickPlus(Now(), interval);
         c.gapLength = GapDuration(slot);
     }
 }
@@ -47,14 +47,11 @@ Colour TrailColour(int slot) {
     const CurveState& c = game.curves[slot];
     if (c.immortal) return RainbowColour(100.0f);
     if (c.invisible) {
-        const int32_t start = InvisibleStart(c);
-        if (start < Now() && Now() < start + 500) {
-            return ShadeSlotColour(slot, static_cast<float>(500 - (Now() - start)) / 500.0f);
-        }
-        if (c.invisibleUntil - 500 < Now() && Now() < c.invisibleUntil) {
-            return ShadeSlotColour(slot, static_cast<float>(Now() - (c.invisibleUntil - 500)) / 500.0f);
-        }
-        if (start + 500 <= Now() && Now() <= c.invisibleUntil - 500) return 0;
+        const int32_t since = TickMinus(Now(), InvisibleStart(c));
+        const int32_t left = TickMinus(c.invisibleUntil, Now());
+        if (0 < since && since < 500) return ShadeSlotColour(slot, static_cast<float>(500 - since) / 500.0f);
+        if (0 < left && left < 500) return ShadeSlotColour(slot, static_cast<float>(500 - left) / 500.0f);
+        if (since >= 500 && left >= 500) return 0;
     }
     return FullColour(slot);
 }
@@ -95,8 +92,8 @@ void AddTrailDot(int slot, float px, float py) {
     dot.owner = slot;
     // A fully invisible curve's trail stays in its fresh colour for good:
     // harmless to itself, deadly to the others.
-    const int32_t start = InvisibleStart(c);
-    const bool hidden = c.invisible && start + 375 <= Now() && Now() <= c.invisibleUntil - 375;
+    const bool hidden = c.invisible && TickMinus(Now(), InvisibleStart(c)) >= 375 &&
+                        TickMinus(c.invisibleUntil, Now()) >= 375;
     dot.ripeColour = hidden ? FreshColour(slot) : FullColour(slot);
     dot.freshColour = FreshColour(slot);
     dot.radius = RoundEven(EffectiveThickness(slot));

@@ -205,10 +205,14 @@ TEST_F(PngTest, BrokenOrHostileFilesGiveHandleZero) {
         EXPECT_EQ(LoadSpriteFromMemory(c.file.data(), c.file.size(), SPRITE_QUAD_ALPHA), 0) << c.name;
     }
     EXPECT_EQ(LiveSpriteCount(), 0);
-    // The bound itself is allowed.
+    // The bounds themselves are allowed; one row more than the pixel bound is not.
     const Bytes widest = Encode(Rgb(8192, 1, {}));
     const SpriteHandle sprite = LoadSpriteFromMemory(widest.data(), widest.size(), SPRITE_PLAIN);
     EXPECT_EQ(SpriteWidth(sprite), 8192);
+    const Bytes most = Encode(Rgb(2048, 1024, {}));
+    EXPECT_EQ(SpriteHeight(LoadSpriteFromMemory(most.data(), most.size(), SPRITE_PLAIN)), 1024);
+    const Bytes tooMany = Encode(Rgb(2048, 1025, {}));
+    EXPECT_EQ(LoadSpriteFromMemory(tooMany.data(), tooMany.size(), SPRITE_PLAIN), 0);
 }
 
 TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
@@ -236,4 +240,97 @@ TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
     EXPECT_EQ(LoadSpriteFile(nullptr, SPRITE_PLAIN), 0);
     SetAssetRoot("");
     std::filesystem::remove_all(root);
+}
+
+namespace {
+
+// A 256 x 256 grey picture whose deflate stream goes on after the image with
+// `zeroMiB` MiB of compressed zeros (about 1 KiB of file each).
+Bytes PictureWithTrailingZeros(int zeroMiB) {
+    const int side = 256;
+    Bytes raw;
+    for (int y = 0; y < side; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < side; x++) raw.insert(raw.end(), {0x80, 0x40, 0x20, 0xFF});
+    }
+    // Raw deflate between a zlib header and trailer of our own: the zeros,
+    // each MiB compressed after a full flush, are the same bytes every time,
+    // so they are compressed once and repeated.
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes stream(1 << 20);
+    size_t used = 0;
+    auto run = [&](const Bytes& in, int flush) {
+        z.next_in = const_cast<Bytef*>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            if (stream.size() - used < (1 << 16)) stream.resize(stream.size() * 2);
+            z.next_out = &stream[used];
+            z.avail_out = static_cast<uInt>(stream.size() - used);
+            deflate(&z, flush);
+            used = stream.size() - z.avail_out;
+        } while (z.avail_out == 0 || z.avail_in > 0);
+    };
+    run(raw, Z_FULL_FLUSH);
+    const size_t imageEnd = used;
+    const Bytes zeros(1 << 20, 0);
+    run(zeros, Z_FULL_FLUSH);
+    const Bytes segment(stream.begin() + imageEnd, stream.begin() + used);
+    stream.resize(used);
+    uLong check = adler32(adler32(1, raw.data(), uInt(raw.size())), zeros.data(), uInt(zeros.size()));
+    const uLong zerosCheck = adler32(1, zeros.data(), uInt(zeros.size()));
+    for (int i = 1; i < zeroMiB; i++) {
+        stream.insert(stream.end(), segment.begin(), segment.end());
+        check = adler32_combine(check, zerosCheck, zeros.size());
+    }
+    used = stream.size();
+    stream.resize(used + (1 << 16));
+    run({}, Z_FINISH);
+    deflateEnd(&z);
+    stream.resize(used);
+    stream.insert(stream.begin(), {0x78, 0xDA});
+    const Bytes trailer = BigEndian(uint32_t(check));
+    stream.insert(stream.end(), trailer.begin(), trailer.end());
+    auto chunk = [](Bytes& out, const char* type, const uint8_t* data, size_t n) {
+        const Bytes length = BigEndian(static_cast<uint32_t>(n));
+        out.insert(out.end(), length.begin(), length.end());
+        const size_t typeAt = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data, data + n);
+        const Bytes crc = BigEndian(uint32_t(crc32(0, &out[typeAt], static_cast<uInt>(n + 4))));
+        out.insert(out.end(), crc.begin(), crc.end());
+    };
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header = BigEndian(side);
+    const Bytes height = BigEndian(side);
+    header.insert(header.end(), height.begin(), height.end());
+    header.insert(header.end(), {8, PNG_COLOR_TYPE_RGBA, 0, 0, 0});
+    chunk(file, "IHDR", header.data(), header.size());
+    for (size_t from = 0; from < stream.size(); from += 1 << 16) {
+        chunk(file, "IDAT", &stream[from], std::min<size_t>(1 << 16, stream.size() - from));
+    }
+    chunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+} // namespace
+
+// A picture followed by a zip bomb in its own deflate stream: decoding stops
+// with the last row, reading (and so inflating) only a small margin of what
+// follows; far more compressed data than any encoder writes for the picture
+// is refused before inflating any of it.
+TEST_F(PngTest, DataAfterTheImageIsNeitherReadNorInflated) {
+    const Bytes bomb = PictureWithTrailingZeros(280); // 280 MiB of zeros after the picture
+    ASSERT_GT(bomb.size(), 250000u);
+    const SpriteHandle sprite = LoadSpriteFromMemory(bomb.data(), bomb.size(), SPRITE_QUAD_ALPHA);
+    ASSERT_NE(sprite, 0);
+    EXPECT_EQ(SpriteWidth(sprite), 256);
+    const Image* image = SpriteImage(sprite);
+    EXPECT_EQ(image->pixels.front(), 0xFF204080u);
+    EXPECT_EQ(image->pixels.back(), 0xFF204080u) << "the last row is complete";
+    EXPECT_LT(LastPngBytesRead(), 64000u) << "the decoder went on into the data after the image";
+
+    const Bytes padded = PictureWithTrailingZeros(1000); // more than 1 MB of IDAT for 256 KiB of pixels
+    EXPECT_EQ(LoadSpriteFromMemory(padded.data(), padded.size(), SPRITE_QUAD_ALPHA), 0);
+    EXPECT_LT(LastPngBytesRead(), 1000u);
 }

@@ -2,13 +2,21 @@
 // matches in a row, broken or missing pictures, curves driven to the extremes
 // of their values, a suspended machine, a tick counter about to overflow.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "items/items.h"
+#include "modes/modes.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
 #include "players/players.h"
@@ -18,6 +26,20 @@
 #include "support/test_game.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+std::atomic<bool> refuseLargeBlocks{false};
+}
+
+// Replaced for this test program: AllocationFailuresLeaveThePictureOut turns
+// large blocks down.
+void* operator new(std::size_t size) {
+    if (refuseLargeBlocks && size >= (8u << 20)) throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,7 +98,94 @@ class BrokenAssets : public ::testing::Test {
     fs::path root_;
 };
 
+void PutBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+}
+
+// A legal RGBA picture of one colour with as many pixels as the loader takes.
+std::string LargestLegalPicture() {
+    const uint32_t width = 1024;
+    const uint32_t height = 2048;
+    std::string raw;
+    for (uint32_t y = 0; y < height; y++) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < width; x++) raw.append("\x90\x30\x60\xff", 4);
+    }
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+    packed.resize(packedSize);
+    std::string file("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&file](const char* type, const std::string& data) {
+        PutBigEndian(file, static_cast<uint32_t>(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        file += body;
+        PutBigEndian(file, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    };
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header.append("\x08\x06\x00\x00\x00", 5);
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", "");
+    return file;
+}
+
 }  // namespace
+
+// Every one of the 23 pictures a legal file of the largest size: memory once
+// they are loaded does not depend on the files, since each picture is kept
+// at the size it is shown at.
+TEST_F(BrokenAssets, PicturesAreKeptAtTheSizeTheyAreShownAt) {
+    StartWithRoot();
+    const size_t shipped = HeldPictureBytes();
+    const std::string big = LargestLegalPicture();
+    for (const char* picture : PICTURES) std::ofstream(root_ / picture, std::ios::binary) << big;
+    LoadAssets();
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        EXPECT_EQ(SpriteWidth(game.itemKinds[k].sprite), 48);
+        EXPECT_EQ(SpriteHeight(game.itemKinds[k].sprite), 48);
+    }
+    EXPECT_EQ(SpriteWidth(game.gameModes[0].sprite), 240);
+    EXPECT_EQ(SpriteHeight(game.gameModes[0].sprite), 100);
+    EXPECT_EQ(SpriteWidth(game.PausePicture), 1024);
+    EXPECT_EQ(SpriteHeight(game.PausePicture), 768);
+    EXPECT_EQ(SpriteWidth(game.FloorPicture), 700);
+    EXPECT_EQ(SpriteHeight(game.FloorPicture), 700);
+    EXPECT_LE(HeldPictureBytes(), shipped + (16u << 20)) << "shipped pictures: " << shipped << " bytes";
+    PlayAShortGame();
+}
+
+// Out of memory while loading, each picture that cannot be held is left out
+// and the game goes on. In a child process, every block of 8 MiB or more
+// that C++ code asks for is refused (a picture's pixels take 8 MiB), as an exhausted machine would.
+TEST_F(BrokenAssets, AllocationFailuresLeaveThePictureOut) {
+    const std::string big = LargestLegalPicture();
+    for (const char* picture : PICTURES) std::ofstream(root_ / picture, std::ios::binary) << big;
+    StartTestGame();
+    SetAssetRoot(root_.string());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        refuseLargeBlocks = true;
+        LoadAssets();
+        int leftOut = 0;
+        for (int k = 0; k < ITEM_KIND_COUNT; k++) leftOut += game.itemKinds[k].quad == 0;
+        JoinSlot(0, 2);
+        JoinSlot(1, 3);
+        HeadlessSetKey(KEY_SPACE, true);
+        RunPasses(1);
+        HeadlessSetKey(KEY_SPACE, false);
+        if (RunPasses(200) != 200 || game.mainState != MainMatch) _exit(4);
+        _exit(leftOut == ITEM_KIND_COUNT ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the game died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: the game stopped, 5: a picture was kept although it could not be";
+    ShutdownGame();
+}
 
 TEST_F(BrokenAssets, EachPictureMissingOrGarbageLeavesTheGamePlayable) {
     for (const char* picture : PICTURES) {
@@ -161,7 +270,7 @@ TEST(ExtremeStates, TenCurvesAtTheirLimitsNeitherCrashNorHang) {
             game.curves[s].speed = extreme.speed;
             game.curves[s].turnRate = extreme.turnRate;
             game.curves[s].drunk = 1;
-            game.curves[s].drunkUntil = TickCount() + 60000;
+            game.curves[s].drunkUntil = TickPlus(TickCount(), 60000);
         }
         const int32_t frameLengths[] = {0, 1, 16, 250, 30000, 16, 16};
         for (int pass = 0; pass < 60; pass++) {

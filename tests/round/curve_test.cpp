@@ -127,6 +127,9 @@ TEST_F(CurveTest, WrapBringsTheHeadBackAtEveryEdge) {
         {350.0f, 0.5f, 270.0f, 350.0f, 700.5f, 350.0f, 699.5f}, // top edge
         {698.0f, 350.0f, 0.0f, 698.0f, 350.0f, 699.0f, 350.0f}, // not over the edge yet
         {699.0f, 350.0f, 0.0f, 699.0f, 350.0f, 700.0f, 350.0f}, // lands on 700: not over it
+        // Far off after a long gap at top speed: back in one wrap.
+        {-3000.5f, 350.0f, 0.0f, 499.5f, 350.0f, 500.5f, 350.0f},
+        {350.0f, 2099.5f, 90.0f, 350.0f, -0.5f, 350.0f, 0.5f},
     };
     for (const Case& c : cases) {
         PlaceHead(0, c.x, c.y, c.heading);

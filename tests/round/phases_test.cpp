@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "round/collision.h"
@@ -336,6 +337,44 @@ TEST(Phases, MatchEndsAtTheTarget) {
             EXPECT_GT(game.RankedSlots[0].colour, 0) << c.what;
         }
     }
+}
+
+// Two paths that reach their crossing at the same moment, 200 ms on: at
+// least one curve runs into the other's trail, whether the quarter second
+// comes as sixteen frames or as one slow frame.
+TEST(SlowFrames, CurvesCrossingWithinOneLongFrameStillMeet) {
+    for (int32_t ms : {16, 250}) {
+        SCOPED_TRACE("frames of " + std::to_string(ms) + " ms");
+        StartRunning(2);
+        HeadlessSetMsPerFlip(ms);
+        RunPasses(1); // from here on every frame is ms long
+        ASSERT_EQ(game.roundPhase, Running);
+        ClearField();
+        PlaceHead(0, 330.0f, 350.0f, 0.0f);
+        PlaceHead(1, 350.0f, 330.0f, 90.0f);
+        RunPasses(250 / ms);
+        EXPECT_FALSE(IsLiving(0) && IsLiving(1)) << "the curves passed through each other";
+    }
+}
+
+// At top speed a slow frame moves a head 1250 px: it must still wrap on
+// every stretch, stay on the field and die when it meets a trail.
+TEST(SlowFrames, AHeadAtTopSpeedStaysOnTheFieldAndCanDie) {
+    StartRunning(1);
+    HeadlessSetMsPerFlip(250);
+    RunPasses(1);
+    ClearField();
+    PlaceHead(0, 350.0f, 350.0f, 30.0f);
+    game.curves[0].speed = 5000.0f;
+    // On this line the head comes back near its own trail after a few laps.
+    for (int pass = 0; pass < 40 && game.roundPhase == Running; pass++) {
+        RunPasses(1);
+        if (game.roundPhase != Running) break; // the coasting after a death is not wrapped
+        const CurveState& c = game.curves[0];
+        ASSERT_TRUE(c.x >= 0.0f && c.x <= 700.0f && c.y >= 0.0f && c.y <= 700.0f)
+            << "pass " << pass << ": head at " << c.x << ", " << c.y;
+    }
+    EXPECT_FALSE(IsLiving(0)) << "the head never met its own trail";
 }
 
 TEST(Placement, TenCurvesFindStartPositionsApartAndAwayFromTheEdges) {

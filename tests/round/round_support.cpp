@@ -28,7 +28,7 @@ bool RunUntilPhase(uint8_t phase, int maxPasses) {
 void PutOffGaps() {
     for (int s = 0; s < SLOT_COUNT; s++) {
         if (!TakesPart(s)) continue;
-        game.curves[s].nextGap = TickCount() + 10000000;
+        game.curves[s].nextGap = TickPlus(TickCount(), 10000000);
         game.curves[s].gapLength = 0;
     }
 }

@@ -1,6 +1,14 @@
 // Start-up, the main loop pass and shutdown, driven through the headless backend.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include <string>
 #include <vector>
 
@@ -284,3 +292,48 @@ TEST(StartUp, DisplayThatWillNotOpen) {
 }
 
 } // namespace
+
+// With no font at all, one line on standard error names each missing face,
+// and the game still plays. The child is this program again, started with a
+// fontconfig setup that rejects every font, so that fontconfig starts afresh.
+TEST(StartUp, WithoutAnyFontOneLineNamesEachFace) {
+    if (std::getenv("SCHLINGORA_FONTLESS_CHILD") != nullptr) {
+        StartTestGame();
+        EXPECT_EQ(game.TitleFont, 0);
+        EXPECT_EQ(game.LabelFont, 0);
+        JoinSlot(0, 2);
+        JoinSlot(1, 3);
+        TapKey(KEY_SPACE);
+        EXPECT_EQ(game.mainState, MainMatch);
+        EXPECT_EQ(RunPasses(300), 300);
+        ShutdownGame();
+        return;
+    }
+    const std::string dir = testing::TempDir();
+    const std::string config = dir + "schlingora-no-fonts.conf";
+    const std::string errors = dir + "schlingora-no-fonts.err";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><selectfont><rejectfont><glob>*</glob>"
+                             "</rejectfont></selectfont></fontconfig>\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        setenv("SCHLINGORA_FONTLESS_CHILD", "1", 1);
+        execl("/proc/self/exe", "test_shell", "--gtest_filter=StartUp.WithoutAnyFontOneLineNamesEachFace", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the game did not play on without fonts";
+    std::ifstream in(errors);
+    int tahoma = 0, courier = 0;
+    for (std::string line; std::getline(in, line);) {
+        tahoma += line.find("\"Tahoma\"") != std::string::npos;
+        courier += line.find("\"Courier New\"") != std::string::npos;
+    }
+    EXPECT_EQ(tahoma, 1) << "one line for Tahoma, whatever its sizes";
+    EXPECT_EQ(courier, 1);
+}

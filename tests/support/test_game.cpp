@@ -76,5 +76,5 @@ void PlaceHead(int slot, float x, float y, float heading) {
     c.speed = 100.0f;
     c.turnRate = 250.0f;
     c.thickness = 3.0f;
-    c.nextGap = TickCount() + 100000000;
+    c.nextGap = TickPlus(TickCount(), 100000000);
 }
