@@ -17,6 +17,7 @@ struct HeadlessState {
     std::vector<uint32_t> lastFrame;
     std::vector<std::vector<uint32_t>> frames;
     std::vector<std::string> messages;
+    std::string initLog;
 };
 
 HeadlessState headless;
@@ -36,6 +37,10 @@ void UseHeadlessBackend(const HeadlessOptions& options) {
 }
 
 int HeadlessFailingInit() { return headless.options.failingInit; }
+
+void HeadlessNoteInit(int step) { headless.initLog += static_cast<char>('0' + step); }
+
+const std::string& HeadlessInitLog() { return headless.initLog; }
 
 void HeadlessFlip() {
     headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) +

@@ -42,5 +42,9 @@ uint32_t HeadlessLastFramePixel(int x, int y);
 // The back buffer as it is now (before it is presented).
 uint32_t HeadlessBackBufferPixel(int x, int y);
 
+// The start-up steps tried so far, in order: '1'..'5' for InitDisplay,
+// InitKeyboard, InitMouse, InitPngDecoder, InitQuads, '6' for OpenScreen.
+const std::string& HeadlessInitLog();
+
 // Every ShowMessage call, as "caption: text".
 const std::vector<std::string>& HeadlessMessages();

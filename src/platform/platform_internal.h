@@ -96,6 +96,7 @@ void SdlShutdownDisplay();
 int32_t SdlTickCount();
 // Headless backend parts (backend_headless.cpp).
 int HeadlessFailingInit();
+void HeadlessNoteInit(int step);
 void HeadlessFlip();
 void HeadlessPollKeyboard();
 void HeadlessPollMouse();
