@@ -71,6 +71,30 @@ void LitExtent(QuadHandle quad, int& w, int& h) {
     h = maxY - 99;
 }
 
+// A diagonal of the back buffer after the quad is drawn at (0, 0) on black.
+std::vector<Colour> DiagonalOf(QuadHandle quad) {
+    ClearBackBuffer(0);
+    std::vector<Colour> pixels;
+    if (!BeginQuads()) return pixels;
+    DrawQuad(quad, 0, 0, 255);
+    EndQuads();
+    for (int i = 0; i < 700; i += 7) pixels.push_back(HeadlessBackBufferPixel(i, i));
+    return pixels;
+}
+
+// Each flash quad shows its own file: red for FLASH_RED, yellow for FLASH_YELLOW.
+TEST(Assets, FlashQuadsShowTheirOwnPictures) {
+    StartTestGame();
+    const char* files[] = {"images\\flash_red.png", "images\\flash_yellow.png"};
+    for (int i : {FLASH_RED, FLASH_YELLOW}) {
+        SCOPED_TRACE(files[i]);
+        const QuadHandle own = CreateQuad(LoadSpriteFile(files[i], SPRITE_QUAD_ALPHA));
+        ASSERT_NE(own, 0);
+        const std::vector<Colour> expected = DiagonalOf(own);
+        EXPECT_EQ(DiagonalOf(game.FlashQuads[i]), expected);
+    }
+}
+
 TEST(Assets, ItemQuadsAreDrawnAt48AndModeQuadsAt240By100) {
     StartTestGame();
     auto litBox = LitExtent;
@@ -152,6 +176,11 @@ TEST(Assets, ResetFieldCopiesTheFloorIntoBothPictures) {
     for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
         EXPECT_EQ(FieldPixel(picture, 120, 120), 0u);
         EXPECT_EQ(FieldPixel(picture, 602, 12), MakeColour(9, 9, 9));
+        // In place: the floor lies at (0, 0).
+        EXPECT_EQ(FieldPixel(picture, 600, 10), MakeColour(9, 9, 9));
+        EXPECT_EQ(FieldPixel(picture, 604, 14), MakeColour(9, 9, 9));
+        EXPECT_EQ(FieldPixel(picture, 605, 12), 0u);
+        EXPECT_EQ(FieldPixel(picture, 602, 15), 0u);
     }
     // The screen is the blit target again.
     ClearBackBuffer(0);
