@@ -23,6 +23,7 @@ struct HeadlessState {
     bool pointerConfined = false;
     int iconWidth = 0;
     int iconHeight = 0;
+    std::string initLog;
 };
 
 HeadlessState headless;
@@ -42,6 +43,10 @@ void UseHeadlessBackend(const HeadlessOptions& options) {
 }
 
 int HeadlessFailingInit() { return headless.options.failingInit; }
+
+void HeadlessNoteInit(int step) { headless.initLog += static_cast<char>('0' + step); }
+
+const std::string& HeadlessInitLog() { return headless.initLog; }
 
 void HeadlessFlip() {
     headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) +

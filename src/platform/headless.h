@@ -60,6 +60,9 @@ const std::vector<HeadlessSound>& HeadlessSounds();
 // The tone as last set.
 float HeadlessToneHz();
 float HeadlessToneVolume();
+// The start-up steps tried so far, in order: '1'..'5' for InitDisplay,
+// InitKeyboard, InitMouse, InitPngDecoder, InitQuads, '6' for OpenScreen.
+const std::string& HeadlessInitLog();
 
 // Every ShowMessage call, as "caption: text".
 const std::vector<std::string>& HeadlessMessages();

@@ -10,8 +10,13 @@ namespace {
 Backend backend = Backend::None;
 bool closeRequested = false;
 
-// Headless start-up failures are scripted per init step (1..5, 6 the screen).
-bool HeadlessFails(int step) { return backend == Backend::Headless && HeadlessFailingInit() == step; }
+// Headless start-up failures are scripted per init step (1..5, 6 the screen),
+// and every step tried is noted, so tests see the order of start-up.
+bool HeadlessFails(int step) {
+    if (backend != Backend::Headless) return false;
+    HeadlessNoteInit(step);
+    return HeadlessFailingInit() == step;
+}
 
 } // namespace
 

@@ -126,6 +126,7 @@ void SdlSetWindowIcon(const Image& icon);
 int32_t SdlTickCount();
 // Headless backend parts (backend_headless.cpp).
 int HeadlessFailingInit();
+void HeadlessNoteInit(int step);
 void HeadlessFlip();
 void HeadlessPollKeyboard();
 void HeadlessPollMouse();

@@ -230,4 +230,25 @@ TEST(ItemEffects, RandomKindRollsAgainOnItselfAndTheNoticeShowsTheKindApplied) {
     EXPECT_FLOAT_EQ(c.turnRate, applied == ENGER ? 300.0f : 250.0f);
 }
 
+// Every kind but "Zufall" itself comes out of "Zufall", each about equally often.
+TEST(ItemEffects, RandomKindAppliesEveryOtherKind) {
+    StartEffectsGame(0, 5);
+    PlaceCurve(0, 350, 350, 0);
+    PlaceCurve(1, 100, 600, 0);
+    int counts[ITEM_KIND_COUNT] = {};
+    const int picks = 1300;
+    for (int i = 0; i < picks; i++) {
+        Apply(ZUFALL, 0);
+        counts[game.lastPickedKind]++;
+    }
+    for (int k = 0; k < ITEM_KIND_COUNT; k++) {
+        SCOPED_TRACE(k);
+        if (k == ZUFALL) {
+            EXPECT_EQ(counts[k], 0);
+        } else {
+            EXPECT_NEAR(counts[k], picks / 13, 40);
+        }
+    }
+}
+
 } // namespace

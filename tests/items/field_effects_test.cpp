@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "items/item_test_support.h"
 
@@ -134,9 +135,13 @@ TEST(SwapPositions, NobodyKeepsTheirCurveAndEachNewHeadLiesOnItsFreshColour) {
     EXPECT_EQ(shiftsSeen.size(), 2u) << "both shifts should come up";
 }
 
+// With one living curve the state stays, so the fresh discs can be checked
+// exactly: radius 3 at every pixel from the head (300, 320) to the end of the
+// next frame's 10-pixel path.
 TEST(SwapPositions, OneLivingCurveKeepsItsStateButStillGetsDiscsAndFlash) {
     StartEffectsGame(0);
-    PlaceCurve(6, 300.0f, 320.0f, 45.0f);
+    game.frameSeconds = 0.1f;
+    PlaceCurve(6, 300.0f, 320.0f, 0.0f);
     PlaceCurve(8, 500.0f, 500.0f, 0.0f);
     game.slots[8].alive = 0;
     CurveState before[SLOT_COUNT];
@@ -144,7 +149,16 @@ TEST(SwapPositions, OneLivingCurveKeepsItsStateButStillGetsDiscsAndFlash) {
     game.trailDots.push_back(TrailDot{5, 5, MARKER, MARKER, 2, 6});
     game.itemKinds[10].effect(6);
     EXPECT_EQ(std::memcmp(before, game.curves, sizeof before), 0);
-    EXPECT_EQ(PicturePixel(game.CollisionPicture, 300, 320), ShadeSlotColour(6, 0.5f));
+    const Colour fresh = ShadeSlotColour(6, 0.5f);
+    const struct {
+        int x, y;
+        bool covered;
+    } pixels[] = {{300, 320, true}, {297, 320, true}, {296, 320, false}, {313, 320, true}, {314, 320, false},
+                  {300, 317, true}, {300, 316, false}, {310, 323, true}, {310, 324, false}};
+    for (const auto& p : pixels) {
+        EXPECT_EQ(PicturePixel(game.CollisionPicture, p.x, p.y) == fresh, p.covered) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 300, 320), 0u) << "the field picture is not touched";
     EXPECT_TRUE(game.trailDots.empty());
     EXPECT_EQ(game.flash.kind, FLASH_RED);
 }
@@ -188,17 +202,38 @@ TEST(Explosion, RadiusAndCentreBehindTheHead) {
     }
 }
 
-TEST(Explosion, ABlastAcrossTheLeftEdgeShowsAtTheRight) {
-    StartEffectsGame(0);
-    PlaceCurve(0, 100.0f, 350.0f, 0.0f); // centre at x = 22, radius 75
-    game.itemKinds[EXPLOSION].effect(0);
-    Colour full = ShadeSlotColour(0, 1.0f);
-    for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
-        EXPECT_EQ(PicturePixel(picture, 0, 350), full);
-        EXPECT_EQ(PicturePixel(picture, 699, 350), full);
-        EXPECT_EQ(PicturePixel(picture, 722 - 75, 350), full);
-        EXPECT_NE(PicturePixel(picture, 722 - 76, 350), full);
-        EXPECT_NE(PicturePixel(picture, 699, 350 - 76), full);
+// Blasts of radius 75 across an edge or a corner show on the opposite side.
+TEST(Explosion, ABlastAcrossAnEdgeShowsOnTheOppositeSide) {
+    struct Point {
+        int x, y;
+        bool covered;
+    };
+    const struct {
+        float x, y, heading; // the head; the centre lies 78 px behind it
+        std::vector<Point> points;
+    } cases[] = {
+        // centre (22, 350): its copy at (722, 350) reaches x = 647
+        {100.0f, 350.0f, 0.0f, {{0, 350, true}, {699, 350, true}, {647, 350, true}, {646, 350, false},
+                                {699, 274, false}}},
+        // centre (350, 22): its copy at (350, 722) reaches y = 647
+        {350.0f, 100.0f, 90.0f, {{350, 0, true}, {350, 699, true}, {350, 647, true}, {350, 646, false}}},
+        // centre (655, 45): the copy at (-45, 745) reaches the bottom left corner
+        {600.0f, 100.0f, 135.0f, {{699, 0, true}, {0, 45, true}, {655, 699, true}, {0, 699, true},
+                                  {0, 600, false}}},
+        // centre (45, 655): the copy at (745, -45) reaches the top right corner
+        {100.0f, 600.0f, 315.0f, {{0, 699, true}, {699, 0, true}, {45, 0, true}, {699, 655, true}}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(testing::Message() << "head " << tc.x << "," << tc.y << " heading " << tc.heading);
+        StartEffectsGame(0);
+        PlaceCurve(0, tc.x, tc.y, tc.heading);
+        game.itemKinds[EXPLOSION].effect(0);
+        Colour full = ShadeSlotColour(0, 1.0f);
+        for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
+            for (const Point& p : tc.points) {
+                EXPECT_EQ(PicturePixel(picture, p.x, p.y) == full, p.covered) << p.x << "," << p.y;
+            }
+        }
     }
 }
 

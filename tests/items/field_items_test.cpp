@@ -47,6 +47,23 @@ TEST(Pickup, ReachIsThicknessPlusHalfThePicture) {
     }
 }
 
+TEST(Pickup, TheNoticeCarriesTheHeadingRoundedToWholeDegreesHalvesToEven) {
+    const struct {
+        float heading;
+        int32_t whole;
+    } cases[] = {{90.4f, 90}, {89.6f, 90}, {-30.5f, -30}, {-30.7f, -31}, {450.5f, 450}, {451.5f, 452}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.heading);
+        StartEffectsGame(0);
+        OneProbeCurve(300.0f, 300.0f, 3.0f);
+        game.curves[0].heading = tc.heading;
+        game.fieldItems.push_back(FieldItem{300, 300, MEDIC});
+        CollectItems(0);
+        ASSERT_EQ(game.pickupNotices.size(), 1u);
+        EXPECT_EQ(game.pickupNotices[0].heading, tc.whole);
+    }
+}
+
 TEST(Pickup, NothingWhenTheStepRoundsToNoProbe) {
     StartEffectsGame(0);
     PlaceCurve(0, 200.0f, 200.0f, 0.0f);
@@ -141,6 +158,24 @@ TEST(Spawning, PlacementRangesWithAndWithoutWalls) {
         }
         EXPECT_EQ(lo, tc.lo);
         EXPECT_EQ(hi, tc.hi);
+    }
+}
+
+// The random draws of a placement come in the order x, y, kind, next tick, so
+// a seed replays the same game. Mode 0 weighs every kind 1: the kind is the draw.
+TEST(Spawning, DrawsXThenYThenKindThenTheNextTick) {
+    for (uint32_t seed : {3u, 4u}) {
+        SCOPED_TRACE(seed);
+        StartEffectsGame(0, seed);
+        const int32_t x = RandomUpTo(652), y = RandomUpTo(652), kind = RandomUpTo(13), wait = RandomUpTo(3000);
+        StartEffectsGame(0, seed);
+        game.nextItemTick = TEST_NOW - 1;
+        SpawnItem();
+        ASSERT_EQ(game.fieldItems.size(), 1u);
+        EXPECT_EQ(game.fieldItems[0].x, 24 + x);
+        EXPECT_EQ(game.fieldItems[0].y, 24 + y);
+        EXPECT_EQ(game.fieldItems[0].kind, kind);
+        EXPECT_EQ(game.nextItemTick, TEST_NOW + 2000 + wait);
     }
 }
 

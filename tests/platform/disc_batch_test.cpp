@@ -40,6 +40,9 @@ TEST_F(DiscBatchTest, GatheredDiscsGiveTheSamePixelsAsSingleOnes) {
     std::mt19937 chance(11);
     auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(chance); };
     const Colour palette[3] = {MakeColour(255, 0, 0), MakeColour(0, 255, 0), MakeColour(0, 0, 255)};
+    // Two large discs whose middle rows end one pixel apart (x = 101 stays free).
+    const std::vector<Disc> gap = {{40, 75, 60, palette[0]}, {162, 75, 60, palette[0]}, {100, 140, 3, palette[0]}};
+    ASSERT_EQ(Drawn(gap, false), Drawn(gap, true)) << "the pixel between the discs";
     for (int round = 0; round < 40; round++) {
         std::vector<Disc> discs;
         // Runs of one colour (long enough to be gathered), broken by others,

@@ -88,6 +88,8 @@ TEST(Numbers, ColoursAndRoundings) {
     EXPECT_EQ(ToInt(-2.9f), -2);
     EXPECT_EQ(ToInt(-0.5f), 0);
     EXPECT_EQ(ToInt(3e9f), INT32_MAX);
+    EXPECT_EQ(ToInt(-3e9f), INT32_MIN);
+    EXPECT_EQ(RoundEven(-1e20), INT32_MIN);
     EXPECT_EQ(RoundF(2.1f, 0), 2.0f);
     EXPECT_EQ(RoundF(-2.1f, 0), -3.0f);
     EXPECT_EQ(RoundF(2.1f, 1), 3.0f);

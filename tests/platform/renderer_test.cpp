@@ -100,6 +100,7 @@ TEST_F(RendererTest, BoxesAndLinesCoverTheirPixelsClipped) {
     DrawLineRel(7, 1, 0, -9, INK); // vertical, running out of the top
     DrawLineRel(2, 1, 3, 3, INK);  // diagonal
     DrawLineRel(-3, 3, 12, 0, INK); // across the whole picture
+    DrawBox(6, 0, 4, 1, INK);      // running out on the right: nothing spills into row 1
     EndDrawing();
     EXPECT_EQ(PatternOf(sprite, INK), (std::vector<std::string>{
                                           "...#####",
@@ -113,9 +114,10 @@ TEST_F(RendererTest, BoxesAndLinesCoverTheirPixelsClipped) {
     const SpriteHandle steep = CreateBlankSprite(4, 7);
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(steep)));
     DrawLineRel(3, 6, -2, -6, INK);
+    DrawLineRel(3, 0, 3, 6, INK); // leaves at the right after its first pixel, spilling nowhere
     EndDrawing();
     EXPECT_EQ(PatternOf(steep, INK),
-              (std::vector<std::string>{".#..", ".#..", "..#.", "..#.", "..#.", "...#", "...#"}));
+              (std::vector<std::string>{".#.#", ".#..", "..#.", "..#.", "..#.", "...#", "...#"}));
 }
 
 TEST_F(RendererTest, BlitSpriteCopiesOpaquelyAndClipsToTheTarget) {
@@ -123,6 +125,7 @@ TEST_F(RendererTest, BlitSpriteCopiesOpaquelyAndClipsToTheTarget) {
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(source)));
     DrawBox(0, 0, 3, 2, 0x00000001);
     DrawBox(0, 0, 1, 1, INK);
+    DrawBox(1, 1, 1, 1, 0x00FF00FF);
     EndDrawing();
     const SpriteHandle target = CreateBlankSprite(5, 4);
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(target)));
@@ -135,8 +138,8 @@ TEST_F(RendererTest, BlitSpriteCopiesOpaquelyAndClipsToTheTarget) {
     BlitSprite(source, 0, -2);
     BlitSprite(0, 1, 1);
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(target)));
-    const Colour W = 0x00FFFFFF, O = 0x00000001;
-    const Colour expected[4][5] = {{O, O, W, W, W}, {W, W, W, W, W}, {W, W, W, W, W}, {W, W, W, INK, O}};
+    const Colour W = 0x00FFFFFF, O = 0x00000001, M = 0x00FF00FF;
+    const Colour expected[4][5] = {{M, O, W, W, W}, {W, W, W, W, W}, {W, W, W, W, W}, {W, W, W, INK, O}};
     for (int y = 0; y < 4; y++) {
         for (int x = 0; x < 5; x++) EXPECT_EQ(ReadPixel(x, y), expected[y][x]) << x << "," << y;
     }
@@ -216,9 +219,12 @@ TEST_F(RendererTest, QuadsBlendTheirAlphaTimesTheOpacity) {
     ASSERT_TRUE(BeginQuads());
     DrawQuad(quad, 1022, 767, 255);
     DrawQuad(quad, -2, -5, 255);
+    DrawQuad(quad, -1, 30, 255); // cut off at the left: its second and third pixels show
     EndQuads();
     EXPECT_EQ(HeadlessBackBufferPixel(1022, 767), 0x000000FFu);
     EXPECT_EQ(HeadlessBackBufferPixel(1023, 767), 0x00008000u);
+    EXPECT_EQ(HeadlessBackBufferPixel(0, 30), 0x00008000u);
+    EXPECT_EQ(HeadlessBackBufferPixel(1, 30), 0u);
 }
 
 TEST_F(RendererTest, ResizeQuadAveragesWhenShrinkingWithoutDarkFringes) {

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <vector>
+
 #include "platform_fixture.h"
 
 using TextTest = PlatformTest;
@@ -98,6 +101,34 @@ TEST_F(TextTest, DrawStringStaysInItsBoxAndBlendsOntoWhatLiesBelow) {
         }
     }
     EXPECT_GT(red, 10);
+
+    // White on black shows each pixel's coverage a; the same text in another
+    // colour over another ground must give round((ink * a + ground * (255 - a)) / 255)
+    // in every channel of every pixel.
+    ClearBackBuffer(0);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    DrawString(101, 300, "Ergebnisse", 0x00FFFFFF);
+    std::vector<uint32_t> coverage;
+    for (int y = 300; y < 300 + FontLineHeight(row); y++)
+        for (int x = 101; x < 101 + width; x++) coverage.push_back(ReadPixel(x, y) & 0xFF);
+    const Colour pen = 0x003090F0, ground = 0x00D02010;
+    ClearBackBuffer(ground);
+    DrawString(101, 300, "Ergebnisse", pen);
+    EndDrawing();
+    size_t i = 0, mixed = 0;
+    for (int y = 300; y < 300 + FontLineHeight(row); y++) {
+        for (int x = 101; x < 101 + width; x++, i++) {
+            const uint32_t a = coverage[i];
+            mixed += a != 0 && a != 255;
+            Colour want = 0;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t mix = ((pen >> k) & 0xFF) * a + ((ground >> k) & 0xFF) * (255 - a);
+                want |= static_cast<uint32_t>(std::lround(mix / 255.0)) << k;
+            }
+            ASSERT_EQ(HeadlessBackBufferPixel(x, y), want) << x << "," << y << " coverage " << a;
+        }
+    }
+    EXPECT_GT(mixed, 20u);
 }
 
 TEST_F(TextTest, Utf8UmlautsAreOneGlyphEach) {

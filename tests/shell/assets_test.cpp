@@ -54,25 +54,52 @@ TEST(Assets, EveryPictureLoadsAtTheRightSize) {
     ExpectTotals();
 }
 
+// The extent of what the quad changes when drawn at (100, 100) on a
+// background it never shows.
+const Colour BACKGROUND = MakeColour(1, 2, 3);
+void LitExtent(QuadHandle quad, int& w, int& h) {
+    ClearBackBuffer(BACKGROUND);
+    ASSERT_TRUE(BeginQuads());
+    DrawQuad(quad, 100, 100, 255);
+    EndQuads();
+    int maxX = -1, maxY = -1;
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++)
+            if (HeadlessBackBufferPixel(x, y) != BACKGROUND) {
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+    w = maxX - 99;
+    h = maxY - 99;
+}
+
+// A diagonal of the back buffer after the quad is drawn at (0, 0) on black.
+std::vector<Colour> DiagonalOf(QuadHandle quad) {
+    ClearBackBuffer(0);
+    std::vector<Colour> pixels;
+    if (!BeginQuads()) return pixels;
+    DrawQuad(quad, 0, 0, 255);
+    EndQuads();
+    for (int i = 0; i < 700; i += 7) pixels.push_back(HeadlessBackBufferPixel(i, i));
+    return pixels;
+}
+
+// Each flash quad shows its own file: red for FLASH_RED, yellow for FLASH_YELLOW.
+TEST(Assets, FlashQuadsShowTheirOwnPictures) {
+    StartTestGame();
+    const char* files[] = {"images\\flash_red.png", "images\\flash_yellow.png"};
+    for (int i : {FLASH_RED, FLASH_YELLOW}) {
+        SCOPED_TRACE(files[i]);
+        const QuadHandle own = CreateQuad(LoadSpriteFile(files[i], SPRITE_QUAD_ALPHA));
+        ASSERT_NE(own, 0);
+        const std::vector<Colour> expected = DiagonalOf(own);
+        EXPECT_EQ(DiagonalOf(game.FlashQuads[i]), expected);
+    }
+}
+
 TEST(Assets, ItemQuadsAreDrawnAt48AndModeQuadsAt240By100) {
     StartTestGame();
-    // The extent of what the quad changes on a background it never shows.
-    const Colour background = MakeColour(1, 2, 3);
-    auto litBox = [background](QuadHandle quad, int& w, int& h) {
-        ClearBackBuffer(background);
-        ASSERT_TRUE(BeginQuads());
-        DrawQuad(quad, 100, 100, 255);
-        EndQuads();
-        int maxX = -1, maxY = -1;
-        for (int y = 0; y < 768; y++)
-            for (int x = 0; x < 1024; x++)
-                if (HeadlessBackBufferPixel(x, y) != background) {
-                    maxX = std::max(maxX, x);
-                    maxY = std::max(maxY, y);
-                }
-        w = maxX - 99;
-        h = maxY - 99;
-    };
+    auto litBox = LitExtent;
     int w = 0, h = 0;
     litBox(game.gameModes[0].quad, w, h);
     EXPECT_EQ(w, 240);
@@ -82,6 +109,8 @@ TEST(Assets, ItemQuadsAreDrawnAt48AndModeQuadsAt240By100) {
         EXPECT_LE(w, 48) << game.itemKinds[k].imageFile;
         EXPECT_LE(h, 48) << game.itemKinds[k].imageFile;
         EXPECT_GE(w, 40) << game.itemKinds[k].imageFile;
+        // The pictures keep their alpha: the transparent corner shows what lies below.
+        EXPECT_EQ(HeadlessBackBufferPixel(100, 100), BACKGROUND) << game.itemKinds[k].imageFile;
     }
 }
 
@@ -149,6 +178,11 @@ TEST(Assets, ResetFieldCopiesTheFloorIntoBothPictures) {
     for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
         EXPECT_EQ(FieldPixel(picture, 120, 120), 0u);
         EXPECT_EQ(FieldPixel(picture, 602, 12), MakeColour(9, 9, 9));
+        // In place: the floor lies at (0, 0).
+        EXPECT_EQ(FieldPixel(picture, 600, 10), MakeColour(9, 9, 9));
+        EXPECT_EQ(FieldPixel(picture, 604, 14), MakeColour(9, 9, 9));
+        EXPECT_EQ(FieldPixel(picture, 605, 12), 0u);
+        EXPECT_EQ(FieldPixel(picture, 602, 15), 0u);
     }
     // The screen is the blit target again.
     ClearBackBuffer(0);
@@ -159,12 +193,14 @@ TEST(Assets, ResetFieldCopiesTheFloorIntoBothPictures) {
 // Runs a fresh start-up in a copy of the asset folder without one file.
 class MissingPicture : public testing::Test {
 protected:
-    void StartWithout(const std::string& relative) {
+    // Without the file, or with another picture of the folders in its place.
+    void StartWithout(const std::string& relative, const std::string& replacement = "") {
         original_ = fs::current_path();
         copy_ = fs::temp_directory_path() / ("schlingora-assets-" + std::to_string(::getpid()));
         fs::remove_all(copy_);
         fs::copy(original_, copy_, fs::copy_options::recursive);
         fs::remove(copy_ / relative);
+        if (!replacement.empty()) fs::copy_file(copy_ / replacement, copy_ / relative);
         fs::current_path(copy_);
         StartTestGame();
     }
@@ -196,6 +232,15 @@ TEST_F(MissingPicture, PauseLeavesOnlyItsHandleEmpty) {
     RunPasses(1);
     EXPECT_EQ(game.roundPhase, 4);
     EXPECT_EQ(game.mainState, MainMatch);
+}
+
+// An opaque 240 x 100 picture in place of an item's is still shown 48 x 48.
+TEST_F(MissingPicture, AnItemPictureOfAnotherSizeIsShownAt48By48) {
+    StartWithout("items/medic.png", "modi/normal.png");
+    int w = 0, h = 0;
+    LitExtent(game.itemKinds[13].quad, w, h);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 48);
 }
 
 TEST_F(MissingPicture, FloorKeepsTheFieldsBlackAtReset) {

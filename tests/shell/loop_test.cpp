@@ -61,6 +61,45 @@ TEST(MainLoop, StartUpState) {
     EXPECT_NE(game.CollisionPicture, 0);
     EXPECT_EQ(HeadlessFrameCount(), 0);
     EXPECT_TRUE(HeadlessMessages().empty());
+    EXPECT_EQ(HeadlessInitLog(), "123456") << "display, keyboard, mouse, PNG, quads, then the screen";
+}
+
+// The first pass is measured from the end of start-up, not from tick 0.
+TEST(MainLoop, FirstFrameCountsFromTheEndOfStartUp) {
+    UseHeadlessBackend(HeadlessOptions{});
+    HeadlessSetClock(50000);
+    ASSERT_EQ(StartGame(), 0);
+    EXPECT_EQ(game.lastFrameTick, 50000u);
+    RunPasses(1);
+    EXPECT_EQ(game.frameSeconds, 0.016f);
+}
+
+// "r1252" in white Courier New 12 with its top-left corner at (10, 10), on a
+// transparent background: the frame must match that text drawn by hand.
+TEST(MainLoop, BuildLabelIsWhiteR1252InCourierTwelveAtTenTen) {
+    StartTestGame();
+    const Colour below = MakeColour(0, 0, 160);
+    game.mainState = 7; // no screen step: the label lands on what the buffer holds
+    ClearBackBuffer(below);
+    RunPasses(1);
+
+    const SpriteHandle expected = CreateBlankSprite(120, 40);
+    ASSERT_TRUE(BeginDrawing(CanvasOfSprite(expected)));
+    DrawBox(0, 0, 120, 40, below);
+    SetDrawMode(1);
+    SetDrawFont(FontHandleOf(LoadFontFace("Courier New", 12)));
+    DrawString(10, 10, "r1252", WHITE);
+    int differing = 0, white = 0;
+    for (int y = 0; y < 40; y++) {
+        for (int x = 0; x < 120; x++) {
+            differing += HeadlessLastFramePixel(x, y) != ReadPixel(x, y);
+            white += ReadPixel(x, y) == WHITE;
+        }
+    }
+    EndDrawing();
+    FreeSprite(expected);
+    EXPECT_GT(white, 10) << "the reference text itself";
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(MainLoop, DispatchesOnMainState) {
@@ -218,6 +257,12 @@ TEST(MainLoop, EscapeInTheLobbyPresentsThenEnds) {
     EXPECT_TRUE(BuildLabelShown());
     EXPECT_FALSE(RunLoopPass());
     EXPECT_EQ(HeadlessFrameCount(), frames + 1) << "nothing more after the loop head";
+
+    // Any value but 1 ends the loop.
+    StartTestGame();
+    game.keepRunning = 2;
+    EXPECT_FALSE(RunLoopPass());
+    EXPECT_EQ(HeadlessFrameCount(), 0);
 }
 
 TEST(MainLoop, CloseRequestEndsTheLoop) {
@@ -252,6 +297,7 @@ TEST(StartUp, EachFailingServiceStopsWithTheMessage) {
         EXPECT_EQ(game.keepRunning, 0) << "the loop state was never set up";
         EXPECT_EQ(game.FieldPicture, 0) << "no pictures loaded";
         EXPECT_EQ(HeadlessFrameCount(), 0);
+        EXPECT_EQ(HeadlessInitLog(), std::string("12345").substr(0, failing)) << "none tried after the failure";
     }
 }
 

@@ -2,7 +2,54 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 namespace {
+
+namespace fs = std::filesystem;
+
+bool HoldsPictures(const fs::path& folder) {
+    std::error_code error;
+    for (const char* sub : {"items", "modi", "images", "levels"}) {
+        if (!fs::is_directory(folder / sub, error)) return false;
+    }
+    return true;
+}
+
+// The game reads its pictures relative to the working directory. A test
+// program started anywhere else (the repository root, the build folder) moves
+// into the source tree's assets/ first, or stops before any test with one line
+// saying where it looked; otherwise every picture test would fail on its own.
+struct EnterPictureFolder : testing::Environment {
+    void SetUp() override {
+        std::error_code error;
+        const fs::path here = fs::current_path(error);
+        if (HoldsPictures(here)) return;
+        const fs::path built = SCHLINGORA_TEST_ASSETS;
+        if (HoldsPictures(built)) {
+            fs::current_path(built, error);
+            if (!error) return;
+        }
+        for (fs::path up = here; !up.empty(); up = up.parent_path()) {
+            if (HoldsPictures(up / "assets")) {
+                fs::current_path(up / "assets", error);
+                if (!error) return;
+            }
+            if (up == up.parent_path()) break;
+        }
+        std::fprintf(stderr,
+                     "no game pictures (items/, modi/, images/, levels/) in %s, in %s, nor in assets/ of %s "
+                     "or of any folder above it\n",
+                     here.c_str(), built.c_str(), here.c_str());
+        std::exit(1);
+    }
+};
+[[maybe_unused]] testing::Environment* const enterPictureFolder =
+    testing::AddGlobalTestEnvironment(new EnterPictureFolder);
 
 // The last test leaves its game running; shutting the platform down after all
 // tests keeps leak checkers' reports to real leaks.
