@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,12 +253,32 @@ TEST_F(MissingPicture, FloorKeepsTheFieldsBlackAtReset) {
     ExpectTotals();
 }
 
+// True when every file under `folder` is a byte-for-byte copy of the file at
+// the same place under `original`.
+bool OnlyCopiesOf(const fs::path& folder, const fs::path& original) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_directory() && !entry.is_symlink()) continue;
+        const fs::path twin = original / fs::relative(entry.path(), folder);
+        if (!entry.is_regular_file() || entry.is_symlink() || !fs::is_regular_file(twin)) return false;
+        std::ifstream a(entry.path(), std::ios::binary), b(twin, std::ios::binary);
+        if (!std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                        std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Where the pictures come from, for a game started from folders a user might
 // start it from. The folder beside the test program stands in for the one
 // beside the game (no other test makes it).
 TEST(PictureRoot, TheWorkingDirectoryOnlyWhenItHoldsPicturesElseBesideTheProgram) {
     const fs::path assets = fs::current_path();
     const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "assets";
+    // A run stopped midway leaves its copy behind; skipping for good after
+    // that would hide every fault here. Only a folder of nothing but copies
+    // of the game's pictures is taken away.
+    if (fs::exists(beside) && OnlyCopiesOf(beside, assets)) fs::remove_all(beside);
     if (fs::exists(beside)) GTEST_SKIP() << beside << " exists already";
     fs::copy(assets, beside, fs::copy_options::recursive);
     const fs::path work = fs::temp_directory_path() / ("schlingora-root-" + std::to_string(::getpid()));
