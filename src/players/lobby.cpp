@@ -117,7 +117,7 @@ void HandleLobbyInput() {
         }
         game.roundPhase = 0;
         game.pauseWhenRunning = 0;
-        game.mainState = MainMatch;
+        RequestScreen(MainMatch);
         LoadAssets();
     }
 }

@@ -66,4 +66,6 @@ NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now);
 
 // Copies the ten slots into RankedSlots, sorted by points, highest first.
 void RankSlotsForResults();
+// Space or Escape leaves for the lobby; the screen is drawn either way.
+void ResultsStep();
 void DrawResultsScreen();

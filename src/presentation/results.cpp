@@ -26,7 +26,7 @@ void RankSlotsForResults() {
               [](const PlayerSlot& a, const PlayerSlot& b) { return a.points > b.points; });
 }
 
-void DrawResultsScreen() {
+void ResultsStep() {
     // Both keys are asked every pass: a release left unasked would wait for
     // the lobby, where Escape quits.
     const bool space = KeyReleased(KEY_SPACE);
@@ -34,9 +34,12 @@ void DrawResultsScreen() {
     if (space || escape) {
         for (PlayerSlot& slot : game.slots) slot.colour = 0;
         game.roundPhase = 0;
-        game.mainState = MainLobby;
+        RequestScreen(MainLobby);
     }
+    DrawResultsScreen();
+}
 
+void DrawResultsScreen() {
     ClearBackBuffer(0);
     if (!BeginDrawing(CanvasOfScreen())) return;
     SetDrawMode(1);

@@ -122,7 +122,7 @@ void RoundOverStep() {
     if (TickMinus(Now(), game.roundEnd) > ROUND_OVER_MS) {
         game.roundPhase = Setup;
         if (game.topScore >= (game.participantCount - 1) * 10) {
-            game.mainState = MainResults;
+            RequestScreen(MainResults);
             RankSlotsForResults();
             PlayGameSound(SOUND_MATCH_WON);
         }
@@ -318,7 +318,7 @@ void MatchStep() {
     if (KeyReleased(KEY_ESCAPE)) {
         for (int slot = 0; slot < SLOT_COUNT; slot++) game.slots[slot].colour = 0;
         game.roundPhase = Setup;
-        game.mainState = MainLobby;
+        RequestScreen(MainLobby);
     }
     // One block per phase, in this order: a phase set by an earlier block
     // already runs in the same pass.
