@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presentation/presentation.h"
 #include "round/collision.h"
 #include "round/curve.h"
 #include "round/trail.h"
@@ -94,6 +95,7 @@ void RunningFrame() {
     for (int step = 0; step < steps && game.roundPhase != RoundOver; step++) RunningStep();
     game.frameSeconds = frameSeconds;
     DrawMatchFrame();
+    ExpireLabels();
 }
 
 void RoundOverStep() {
@@ -119,6 +121,7 @@ void RoundOverStep() {
         EndDrawing();
     }
     DrawMatchFrame();
+    ExpireLabels();
     if (TickMinus(Now(), game.roundEnd) > ROUND_OVER_MS) {
         game.roundPhase = Setup;
         if (game.topScore >= (game.participantCount - 1) * 10) {
