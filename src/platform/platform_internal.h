@@ -26,6 +26,9 @@ struct Image {
 // are fully opaque.
 inline uint32_t OpaqueTop(const Image& image) { return image.hasAlpha ? 0xFF000000u : 0u; }
 
+// x / 255, rounded to nearest, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 // --- renderer (renderer.cpp) ---
 void ResetRenderer(); // frees every sprite, quad and the back buffer
 void ReleaseAllQuads();

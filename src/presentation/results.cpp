@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "presentation/presentation.h"
+#include "shell/centred_text.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -11,12 +12,6 @@ namespace {
 constexpr int ROW_TOP = 150;
 constexpr int ROW_STEP = 50;
 constexpr Colour WHITE = 0x00FFFFFF;
-
-// A text centred on x = c starts at c - w/2, the half rounded down.
-void DrawCentred(int centre, int y, const char* text, Colour colour) {
-    const int width = TextPixelWidth(text);
-    DrawString(centre - width / 2, y, text, colour);
-}
 
 } // namespace
 
