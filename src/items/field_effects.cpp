@@ -11,6 +11,7 @@
 #include "presentation/presentation.h"
 #include "round/curve.h"
 #include "round/trail.h"
+#include "shell/field.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 
@@ -19,15 +20,14 @@ namespace {
 constexpr int32_t CLEAN_FADE_MS = 500;
 constexpr int32_t CLEAN_SPAN_MS = 1500;
 constexpr int32_t FLASH_MS = 100;
-constexpr int FIELD_PIXELS = 700;
 
 // The blast is copied onto every neighbouring field so that a disc crossing an
 // edge shows on the opposite side too.
 constexpr int BLAST_COPIES = 9;
 constexpr int BLAST_OFFSETS[BLAST_COPIES][2] = {
-    {0, 0},           {-FIELD_PIXELS, -FIELD_PIXELS}, {FIELD_PIXELS, -FIELD_PIXELS},
-    {FIELD_PIXELS, FIELD_PIXELS}, {-FIELD_PIXELS, FIELD_PIXELS}, {-FIELD_PIXELS, 0},
-    {FIELD_PIXELS, 0}, {0, -FIELD_PIXELS},          {0, FIELD_PIXELS},
+    {0, 0},           {-FIELD_SIZE, -FIELD_SIZE}, {FIELD_SIZE, -FIELD_SIZE},
+    {FIELD_SIZE, FIELD_SIZE}, {-FIELD_SIZE, FIELD_SIZE}, {-FIELD_SIZE, 0},
+    {FIELD_SIZE, 0}, {0, -FIELD_SIZE},          {0, FIELD_SIZE},
 };
 
 // Draws those of the nine discs that `drawn` marks.
@@ -110,7 +110,7 @@ void HandOverFreshTrails(const int heirOf[SLOT_COUNT]) {
     };
     // Read everything first: a curve's trail may cross one that is also changing hands.
     std::vector<Run> runs;
-    std::vector<std::vector<Span>> rows(FIELD_PIXELS);
+    std::vector<std::vector<Span>> rows(FIELD_SIZE);
     // Most dots share a radius: their half widths are worked out once.
     std::vector<int32_t> halfWidths;
     int32_t tableRadius = -1;
@@ -135,17 +135,17 @@ void HandOverFreshTrails(const int heirOf[SLOT_COUNT]) {
                 }
             }
             const int32_t rowFrom = std::max(-dot.radius, -dot.y);
-            const int32_t rowTo = std::min(dot.radius, FIELD_PIXELS - 1 - dot.y);
+            const int32_t rowTo = std::min(dot.radius, FIELD_SIZE - 1 - dot.y);
             for (int32_t dy = rowFrom; dy <= rowTo; dy++) {
                 const int32_t y = dot.y + dy;
                 const int32_t half = halfWidths[static_cast<size_t>(std::abs(dy))];
-                const Span span{std::max(dot.x - half, 0), std::min(dot.x + half, FIELD_PIXELS - 1)};
+                const Span span{std::max(dot.x - half, 0), std::min(dot.x + half, FIELD_SIZE - 1)};
                 if (span.from <= span.to) AddSpan(rows[static_cast<size_t>(y)], span);
             }
         }
         const Colour was = ShadeSlotColour(owner, 0.5f);
         const Colour becomes = ShadeSlotColour(heir, 0.5f);
-        for (int32_t y = 0; y < FIELD_PIXELS; y++) {
+        for (int32_t y = 0; y < FIELD_SIZE; y++) {
             for (const Span& span : rows[static_cast<size_t>(y)]) {
                 for (int32_t x = span.from; x <= span.to; x++) {
                     if (ReadPixel(x, y) != was) continue;

@@ -7,18 +7,19 @@
 #include "players/players.h"
 #include "presentation/presentation.h"
 #include "round/curve.h"
+#include "shell/field.h"
 #include "shell/game_state.h"
 #include "sound/sounds.h"
 
 namespace {
 
 constexpr int32_t ITEM_MARGIN = 24; // half the 48-pixel picture
-constexpr int32_t ITEM_SPREAD = 700 - 2 * ITEM_MARGIN;
+constexpr int32_t ITEM_SPREAD = FIELD_SIZE - 2 * ITEM_MARGIN;
 
 // A coordinate between the walls, or -1 when the walls have closed the field.
 int32_t CoordinateInsideWalls() {
     int32_t w = WallWidth();
-    int32_t range = 700 - 2 * w;
+    int32_t range = FIELD_SIZE - 2 * w;
     // Past 87.5 s of walls the range turns negative and every point is wall:
     // such an item could never be reached, so none is placed at all.
     if (range < 0) return -1;

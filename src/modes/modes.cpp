@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "shell/field.h"
 #include "shell/game_state.h"
 
 namespace {
 
 constexpr Colour WALL_COLOUR = 0x00FFFFFFu;
 constexpr int32_t WALL_GROWTH_MS = 250;
-constexpr int FIELD_PIXELS = 700;
 
 void SetMode(int index, const char* imageFile, float effectScale, float itemIntervalScale, float gapScale,
              int32_t closingWalls) {
@@ -52,8 +52,8 @@ int32_t WallWidth() { return TickMinus(TickCount(), game.wallStart) / WALL_GROWT
 void DrawClosingWalls() {
     if (CurrentMode().closingWalls != 1) return;
     int32_t w = WallWidth();
-    DrawBox(0, 0, w, FIELD_PIXELS, WALL_COLOUR);
-    DrawBox(FIELD_PIXELS - w, 0, w, FIELD_PIXELS, WALL_COLOUR);
-    DrawBox(0, 0, FIELD_PIXELS, w, WALL_COLOUR);
-    DrawBox(0, FIELD_PIXELS - w, FIELD_PIXELS, w, WALL_COLOUR);
+    DrawBox(0, 0, w, FIELD_SIZE, WALL_COLOUR);
+    DrawBox(FIELD_SIZE - w, 0, w, FIELD_SIZE, WALL_COLOUR);
+    DrawBox(0, 0, FIELD_SIZE, w, WALL_COLOUR);
+    DrawBox(0, FIELD_SIZE - w, FIELD_SIZE, w, WALL_COLOUR);
 }

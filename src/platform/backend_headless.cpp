@@ -29,24 +29,19 @@ struct HeadlessState {
 HeadlessState headless;
 const std::vector<uint32_t> noFrame;
 
-} // namespace
-
-void UseHeadlessBackend(const HeadlessOptions& options) {
-    ShutdownPlatform();
-    ResetRenderer();
-    ResetInput();
-    headless = HeadlessState{};
-    headless.options = options;
-    SeedRandom(options.seed);
-    SetCloseRequested(false);
-    SetActiveBackend(Backend::Headless);
+// Start-up failures are scripted per step (1..5, 6 the screen), and every
+// step tried is noted, so tests see the order of start-up.
+bool Fails(int step) {
+    headless.initLog += static_cast<char>('0' + step);
+    return headless.options.failingInit == step;
 }
 
-int HeadlessFailingInit() { return headless.options.failingInit; }
-
-void HeadlessNoteInit(int step) { headless.initLog += static_cast<char>('0' + step); }
-
-const std::string& HeadlessInitLog() { return headless.initLog; }
+int InitDisplay() { return Fails(1) ? 0 : 1; }
+int InitKeyboard() { return Fails(2) ? 0 : 1; }
+int InitMouse() { return Fails(3) ? 0 : 1; }
+int InitPngDecoder() { return Fails(4) ? 0 : 1; }
+int InitQuads() { return Fails(5) ? 0 : 1; }
+bool OpenScreen(int, int, const char*) { return !Fails(6); }
 
 void HeadlessFlip() {
     headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) +
@@ -70,7 +65,7 @@ void HeadlessRecordMessage(const char* caption, const char* text) {
 
 int32_t HeadlessTickCount() { return headless.clock; }
 
-void HeadlessRecordSound(SoundHandle sound, float pan, float volume) {
+void HeadlessRecordSound(SoundHandle sound, const float*, int, float pan, float volume) {
     headless.sounds.push_back({headless.clock, sound, pan, volume});
 }
 
@@ -78,6 +73,48 @@ void HeadlessRecordTone(float hz, float volume) {
     headless.toneHz = hz;
     headless.toneVolume = volume;
 }
+
+void HeadlessConfinePointer(bool confined) { headless.pointerConfined = confined; }
+
+void HeadlessSetIcon(const Image& icon) {
+    headless.iconWidth = icon.width;
+    headless.iconHeight = icon.height;
+}
+
+void Nothing() {}
+int InitSound() { return 1; }
+
+constexpr BackendTable HEADLESS = {
+    .initDisplay = InitDisplay,
+    .initKeyboard = InitKeyboard,
+    .initMouse = InitMouse,
+    .initPngDecoder = InitPngDecoder,
+    .initQuads = InitQuads,
+    .openScreen = OpenScreen,
+    .flip = HeadlessFlip,
+    .pollKeyboard = HeadlessPollKeyboard,
+    .pollMouse = HeadlessPollMouse,
+    .showMessage = HeadlessRecordMessage,
+    .confinePointer = HeadlessConfinePointer,
+    .setWindowIcon = HeadlessSetIcon,
+    .shutdownDisplay = Nothing,
+    .tickCount = HeadlessTickCount,
+    .initSound = InitSound,
+    .playSound = HeadlessRecordSound,
+    .setTone = HeadlessRecordTone,
+    .stopAllSounds = Nothing,
+    .releaseSound = Nothing,
+};
+
+} // namespace
+
+void UseHeadlessBackend(const HeadlessOptions& options) {
+    ResetPlatform(HEADLESS, options.seed);
+    headless = HeadlessState{};
+    headless.options = options;
+}
+
+const std::string& HeadlessInitLog() { return headless.initLog; }
 
 const std::vector<HeadlessSound>& HeadlessSounds() { return headless.sounds; }
 float HeadlessToneHz() { return headless.toneHz; }
@@ -111,14 +148,7 @@ void HeadlessSetFocus(bool focused) {
     else NoteFocusLost();
 }
 
-void HeadlessConfinePointer(bool confined) { headless.pointerConfined = confined; }
-
 bool HeadlessPointerConfined() { return headless.pointerConfined; }
-
-void HeadlessSetIcon(const Image& icon) {
-    headless.iconWidth = icon.width;
-    headless.iconHeight = icon.height;
-}
 
 int HeadlessIconWidth() { return headless.iconWidth; }
 int HeadlessIconHeight() { return headless.iconHeight; }

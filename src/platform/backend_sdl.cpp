@@ -1,15 +1,16 @@
 // The SDL2 backend: one borderless full-screen window on the monitor that
 // holds the pointer, keyboard and mouse state, focus; presenting the back
-// buffer is sdl_present.cpp's.
+// buffer is sdl_present.cpp's, sound sdl_audio.cpp's, the key map sdl_keys.cpp's.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "platform/headless.h"
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl_audio.h"
+#include "platform/sdl_keys.h"
 #include "platform/sdl_present.h"
 
 namespace {
@@ -65,16 +66,6 @@ void DestroyWindow() {
     sdl.pointerConfined = false;
 }
 
-} // namespace
-
-void UseSdlBackend() {
-    UseHeadlessBackend({}); // resets every registry
-    programStart = Clock::now();
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    SeedRandom(static_cast<uint64_t>(now));
-    SetActiveBackend(Backend::Sdl);
-}
-
 int32_t SdlTickCount() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - programStart).count();
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
@@ -100,9 +91,10 @@ int SdlInitDisplay() {
 }
 
 int SdlVideoReady() { return sdl.videoUp ? 1 : 0; }
+int Ready() { return 1; }
 
-int SdlOpenScreen(int width, int height, const char* title) {
-    if (!sdl.videoUp) return 0;
+bool SdlOpenScreen(int width, int height, const char* title) {
+    if (!sdl.videoUp) return false;
     DestroyWindow();
     // Without a grab, desktops keep F11, F12, Ctrl and Alt for themselves.
     // Alt+Tab still leaves the game (SDL minimises the window), and the
@@ -117,16 +109,16 @@ int SdlOpenScreen(int width, int height, const char* title) {
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (sdl.window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
-        return 0;
+        return false;
     }
     if (!OpenPresenter(sdl.window, width, height)) {
         DestroyWindow();
-        return 0;
+        return false;
     }
     SDL_AddEventWatch(WatchWindowEvents, nullptr);
     SDL_SetWindowKeyboardGrab(sdl.window, SDL_TRUE);
     SDL_ShowCursor(SDL_DISABLE);
-    return 1;
+    return true;
 }
 
 void SdlFlipBuffers() {
@@ -181,6 +173,7 @@ void SdlSetWindowIcon(const Image& icon) {
 }
 
 void SdlShowMessage(const char* caption, const char* text) {
+    PrintMessage(caption, text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window);
 }
 
@@ -188,4 +181,34 @@ void SdlShutdownDisplay() {
     DestroyWindow();
     if (sdl.videoUp) SDL_Quit();
     sdl.videoUp = false;
+}
+
+constexpr BackendTable SDL_BACKEND = {
+    .initDisplay = SdlInitDisplay,
+    .initKeyboard = SdlVideoReady, // the video subsystem brings the keyboard
+    .initMouse = SdlVideoReady,    // and the mouse along
+    .initPngDecoder = Ready,
+    .initQuads = Ready, // the software renderer needs nothing set up
+    .openScreen = SdlOpenScreen,
+    .flip = SdlFlipBuffers,
+    .pollKeyboard = SdlPollKeyboard,
+    .pollMouse = SdlPollMouse,
+    .showMessage = SdlShowMessage,
+    .confinePointer = SdlConfinePointer,
+    .setWindowIcon = SdlSetWindowIcon,
+    .shutdownDisplay = SdlShutdownDisplay,
+    .tickCount = SdlTickCount,
+    .initSound = SdlOpenAudio,
+    .playSound = SdlQueueClip,
+    .setTone = SdlSetTone,
+    .stopAllSounds = SdlStopAllClips,
+    .releaseSound = SdlCloseAudio,
+};
+
+} // namespace
+
+void UseSdlBackend() {
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    ResetPlatform(SDL_BACKEND, static_cast<uint64_t>(now));
+    programStart = Clock::now();
 }

@@ -131,9 +131,6 @@ int KerningOf(Font& font, uint32_t previous, uint32_t cp) {
     return TTF_GetFontKerningSizeGlyphs32(font.ttf, previous, cp);
 }
 
-// x / 255, rounded to nearest, for x up to 255 * 255.
-inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
 #ifdef SCHLINGORA_SSE2
 // The same for eight 16-bit lanes (x + 128 stays below 2^16).
 inline __m128i Div255x8(__m128i x) {

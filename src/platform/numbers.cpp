@@ -82,10 +82,4 @@ float RoundF(float x, int mode) {
 // The processor's default rounding: nearest, halves to even.
 int32_t RoundEven(double x) { return SaturateToInt(std::nearbyint(x)); }
 
-int32_t TickCount() {
-    switch (ActiveBackend()) {
-    case Backend::Headless: return HeadlessTickCount();
-    case Backend::Sdl: return SdlTickCount();
-    default: return 0;
-    }
-}
+int32_t TickCount() { return ActiveBackend().tickCount(); }

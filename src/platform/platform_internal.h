@@ -26,6 +26,9 @@ struct Image {
 // are fully opaque.
 inline uint32_t OpaqueTop(const Image& image) { return image.hasAlpha ? 0xFF000000u : 0u; }
 
+// x / 255, rounded to nearest, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 // --- renderer (renderer.cpp) ---
 void ResetRenderer(); // frees every sprite, quad and the back buffer
 void ReleaseAllQuads();
@@ -88,9 +91,6 @@ int FontLineHeight(FontHandle font);
 
 // --- input (input.cpp) ---
 constexpr int KEY_CODE_COUNT = 256;
-// The SDL scancode at the position of a PC set-1 key code (0x80 added for
-// extended keys), or 0 (SDL_SCANCODE_UNKNOWN) where there is no such key.
-int SdlScancodeOfKeyCode(int code);
 // The backends hand over the state a poll has read.
 void SetPolledKeys(const bool held[KEY_CODE_COUNT]);
 void SetPolledMouse(bool left, bool right, bool middle);
@@ -110,31 +110,36 @@ const float* SoundClipSamples(SoundHandle sound);
 void SeedRandom(uint64_t seed);
 
 // --- backends ---
-enum class Backend { None, Sdl, Headless };
-Backend ActiveBackend();
-// SDL backend parts (backend_sdl.cpp).
-int SdlInitDisplay();
-int SdlVideoReady(); // 1 once SDL's video subsystem is up
-int SdlOpenScreen(int width, int height, const char* title);
-void SdlFlipBuffers();
-void SdlPollKeyboard();
-void SdlPollMouse();
-void SdlShowMessage(const char* caption, const char* text);
-void SdlShutdownDisplay();
-void SdlConfinePointer(bool confined);
-void SdlSetWindowIcon(const Image& icon);
-int32_t SdlTickCount();
-// Headless backend parts (backend_headless.cpp).
-int HeadlessFailingInit();
-void HeadlessNoteInit(int step);
-void HeadlessFlip();
-void HeadlessPollKeyboard();
-void HeadlessPollMouse();
-void HeadlessRecordMessage(const char* caption, const char* text);
-int32_t HeadlessTickCount();
-void HeadlessRecordSound(SoundHandle sound, float pan, float volume);
-void HeadlessRecordTone(float hz, float volume);
-void HeadlessConfinePointer(bool confined);
-void HeadlessSetIcon(const Image& icon);
-void SetActiveBackend(Backend backend);
+// What differs between the backends, as one table of calls that the shared
+// platform calls forward to. UseSdlBackend and UseHeadlessBackend install
+// theirs; until then every step fails and every call does nothing.
+struct BackendTable {
+    // Start-up steps: 1 when ready.
+    int (*initDisplay)();
+    int (*initKeyboard)();
+    int (*initMouse)();
+    int (*initPngDecoder)(); // after the shared check of the library's version
+    int (*initQuads)();
+    bool (*openScreen)(int width, int height, const char* title);
+    void (*flip)();
+    void (*pollKeyboard)();
+    void (*pollMouse)();
+    void (*showMessage)(const char* caption, const char* text);
+    void (*confinePointer)(bool confined);
+    void (*setWindowIcon)(const Image& icon);
+    void (*shutdownDisplay)();
+    int32_t (*tickCount)();
+    // Sound: the shared sound service keeps the clips.
+    int (*initSound)();
+    void (*playSound)(SoundHandle sound, const float* samples, int length, float pan, float volume);
+    void (*setTone)(float hz, float volume);
+    void (*stopAllSounds)();
+    void (*releaseSound)();
+};
+// Shuts the current backend down, resets every registry and the input, seeds
+// the random numbers and installs `backend`: the one reset both backends use.
+void ResetPlatform(const BackendTable& backend, uint64_t seed);
+const BackendTable& ActiveBackend();
+// The message on standard error, as every backend but the headless one gives it.
+void PrintMessage(const char* caption, const char* text);
 void SetCloseRequested(bool requested);

@@ -76,8 +76,6 @@ void MarkWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t
 
 constexpr int MAX_QUAD_SIDE = 8192;
 
-inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
 // All four bytes of p times f / 255, each rounded like Div255: two bytes per
 // multiplication, in the gaps of 0x00FF00FF.
 inline uint32_t ScaleBytes(uint32_t p, uint32_t f) {

@@ -3,6 +3,7 @@
 
 #include "modes/modes.h"
 #include "players/players.h"
+#include "shell/centred_text.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 #include "sound/sounds.h"
@@ -117,13 +118,9 @@ void HandleLobbyInput() {
         }
         game.roundPhase = 0;
         game.pauseWhenRunning = 0;
-        game.mainState = MainMatch;
+        RequestScreen(MainMatch);
         LoadAssets();
     }
-}
-
-void DrawCentred(int centreX, int y, const char* text, Colour colour) {
-    DrawString(centreX - TextPixelWidth(text) / 2, y, text, colour);
 }
 
 void DrawSlotRow(int s, float pulse) {

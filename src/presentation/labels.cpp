@@ -14,7 +14,8 @@ constexpr int32_t FLASH_RAMP_MS = 25;
 constexpr float FLASH_RAMP_PER_MS = 10.2f; // 255 over the ramp
 constexpr int NOTICE_OFFSET = 10;          // field offset less half the 48-pixel picture
 
-// Past its life, a thing is still drawn once more in the frame that removes it.
+// Past its life, a thing is still drawn once more, in the frame after which it
+// is removed.
 bool Expired(int32_t created, int32_t now) { return TickMinus(now, created) > LABEL_LIFE_MS; }
 
 float Fade(int32_t created, int32_t now) {
@@ -91,15 +92,12 @@ int32_t FlashAlpha(const FlashState& flash, int32_t now) {
 
 // Called inside the first drawing pass of the match frame (NoticeFont chosen).
 void DrawScorePopups() {
-    std::vector<ScorePopup>& popups = game.scorePopups;
-    size_t kept = 0;
+    const std::vector<ScorePopup>& popups = game.scorePopups;
     for (size_t i = 0; i < popups.size(); i++) {
         const ScorePopup popup = popups[i];
         const PopupLook look = ScorePopupLook(popup, TickCount());
         DrawString(look.x, look.y, "+1", look.colour);
-        if (!Expired(popup.created, TickCount())) popups[kept++] = popup;
     }
-    popups.resize(kept);
 }
 
 // Called inside the quad pass of the match frame.
@@ -112,14 +110,23 @@ void DrawFlash() {
 
 // Called inside the quad pass of the match frame, after the field items.
 void DrawPickupNotices() {
-    std::vector<PickupNotice>& notices = game.pickupNotices;
+    for (const PickupNotice& notice : game.pickupNotices) {
+        if (notice.kind < 0 || notice.kind >= ITEM_TABLE_SIZE) continue;
+        const NoticeLook look = PickupNoticeLook(notice, TickCount());
+        DrawQuad(game.itemKinds[notice.kind].quad, look.x, look.y, look.alpha);
+    }
+}
+
+void ExpireLabels() {
+    std::vector<ScorePopup>& popups = game.scorePopups;
     size_t kept = 0;
-    for (size_t i = 0; i < notices.size(); i++) {
-        const PickupNotice notice = notices[i];
-        if (notice.kind >= 0 && notice.kind < ITEM_TABLE_SIZE) {
-            const NoticeLook look = PickupNoticeLook(notice, TickCount());
-            DrawQuad(game.itemKinds[notice.kind].quad, look.x, look.y, look.alpha);
-        }
+    for (const ScorePopup& popup : popups) {
+        if (!Expired(popup.created, TickCount())) popups[kept++] = popup;
+    }
+    popups.resize(kept);
+    std::vector<PickupNotice>& notices = game.pickupNotices;
+    kept = 0;
+    for (const PickupNotice& notice : notices) {
         if (!Expired(notice.created, TickCount())) notices[kept++] = notice;
     }
     notices.resize(kept);

@@ -5,6 +5,7 @@
 #include "presentation/presentation.h"
 #include "round/curve.h"
 #include "round/phases.h"
+#include "shell/field.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -81,8 +82,8 @@ void DrawFieldItems() {
 // Heads, trails and pictures may overflow the field; four boxes hide it all.
 void DrawBorderMask() {
     DrawBox(0, 0, SCREEN_WIDTH, FIELD_SCREEN_Y, 0);
-    DrawBox(FIELD_SCREEN_X + 700, 0, SCREEN_WIDTH - (FIELD_SCREEN_X + 700), SCREEN_HEIGHT, 0);
-    DrawBox(0, FIELD_SCREEN_Y + 700, SCREEN_WIDTH, SCREEN_HEIGHT - (FIELD_SCREEN_Y + 700), 0);
+    DrawBox(FIELD_SCREEN_X + FIELD_SIZE, 0, SCREEN_WIDTH - (FIELD_SCREEN_X + FIELD_SIZE), SCREEN_HEIGHT, 0);
+    DrawBox(0, FIELD_SCREEN_Y + FIELD_SIZE, SCREEN_WIDTH, SCREEN_HEIGHT - (FIELD_SCREEN_Y + FIELD_SIZE), 0);
     DrawBox(0, 0, FIELD_SCREEN_X, SCREEN_HEIGHT, 0);
 }
 

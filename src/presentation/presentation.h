@@ -40,10 +40,13 @@ void DrawResumeFrame();
 void AddScorePopup(int slot);
 void AddPickupNotice(int32_t kind, int32_t x, int32_t y, int32_t heading);
 void StartFlash(int32_t kind, int32_t length);
-// Drawn (and aged) by DrawMatchFrame; exposed for tests.
+// Drawn by DrawMatchFrame; exposed for tests.
 void DrawScorePopups();
 void DrawFlash();
 void DrawPickupNotices();
+// Removes the "+1" labels and pickup notices past their life, once the match
+// frame has drawn them.
+void ExpireLabels();
 
 // The small decisions of the drawing, factored out so they can be checked
 // without reading pixels. now is the tick the caller read.
@@ -66,4 +69,6 @@ NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now);
 
 // Copies the ten slots into RankedSlots, sorted by points, highest first.
 void RankSlotsForResults();
+// Space or Escape leaves for the lobby; the screen is drawn either way.
+void ResultsStep();
 void DrawResultsScreen();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "presentation/presentation.h"
+#include "shell/centred_text.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -11,12 +12,6 @@ namespace {
 constexpr int ROW_TOP = 150;
 constexpr int ROW_STEP = 50;
 constexpr Colour WHITE = 0x00FFFFFF;
-
-// A text centred on x = c starts at c - w/2, the half rounded down.
-void DrawCentred(int centre, int y, const char* text, Colour colour) {
-    const int width = TextPixelWidth(text);
-    DrawString(centre - width / 2, y, text, colour);
-}
 
 } // namespace
 
@@ -26,7 +21,7 @@ void RankSlotsForResults() {
               [](const PlayerSlot& a, const PlayerSlot& b) { return a.points > b.points; });
 }
 
-void DrawResultsScreen() {
+void ResultsStep() {
     // Both keys are asked every pass: a release left unasked would wait for
     // the lobby, where Escape quits.
     const bool space = KeyReleased(KEY_SPACE);
@@ -34,9 +29,12 @@ void DrawResultsScreen() {
     if (space || escape) {
         for (PlayerSlot& slot : game.slots) slot.colour = 0;
         game.roundPhase = 0;
-        game.mainState = MainLobby;
+        RequestScreen(MainLobby);
     }
+    DrawResultsScreen();
+}
 
+void DrawResultsScreen() {
     ClearBackBuffer(0);
     if (!BeginDrawing(CanvasOfScreen())) return;
     SetDrawMode(1);

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+#include "shell/field.h"
+
 // Every degree-to-radian conversion of the round uses this factor.
 constexpr float DEG_TO_RAD = 0.0174527f;
-constexpr float FIELD_SIZE = 700.0f;
+
+// The tick that the round's deadlines are compared with.
+inline int32_t Now() { return TickCount(); }
 
 struct CurveState {
     float x;

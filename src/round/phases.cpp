@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "presentation/presentation.h"
 #include "round/collision.h"
 #include "round/curve.h"
 #include "round/trail.h"
+#include "shell/field.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 #include "sound/sounds.h"
@@ -16,8 +18,6 @@ namespace {
 constexpr int32_t PLACEMENT_CLEARANCE = 50;
 constexpr float PARKED_HEAD = -1000.0f;
 constexpr float MAX_STEP_SECONDS = 0.02f;
-
-int32_t Now() { return TickCount(); }
 
 void SetupRound() {
     ResetField();
@@ -94,6 +94,7 @@ void RunningFrame() {
     for (int step = 0; step < steps && game.roundPhase != RoundOver; step++) RunningStep();
     game.frameSeconds = frameSeconds;
     DrawMatchFrame();
+    ExpireLabels();
 }
 
 void RoundOverStep() {
@@ -119,10 +120,11 @@ void RoundOverStep() {
         EndDrawing();
     }
     DrawMatchFrame();
+    ExpireLabels();
     if (TickMinus(Now(), game.roundEnd) > ROUND_OVER_MS) {
         game.roundPhase = Setup;
         if (game.topScore >= (game.participantCount - 1) * 10) {
-            game.mainState = MainResults;
+            RequestScreen(MainResults);
             RankSlotsForResults();
             PlayGameSound(SOUND_MATCH_WON);
         }
@@ -243,7 +245,7 @@ class PlaceSearch {
 public:
     // When the field picture cannot be opened, only the heads count.
     void Build() {
-        const int32_t size = PIXELS;
+        const int32_t size = FIELD_SIZE;
         built_ = true;
         clearance_.assign(static_cast<size_t>(size * size), CAP);
         if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) return;
@@ -269,7 +271,7 @@ public:
     bool Find(int32_t& outX, int32_t& outY) {
         if (!built_) Build();
         const int32_t from = PLACEMENT_CLEARANCE;
-        const int32_t span = PIXELS - 2 * PLACEMENT_CLEARANCE;
+        const int32_t span = FIELD_SIZE - 2 * PLACEMENT_CLEARANCE;
         const int32_t count = span * span;
         const int32_t start = RandomUpTo(count - 1);
         for (int32_t k = 0; k < count; k++) {
@@ -286,10 +288,9 @@ public:
     }
 
 private:
-    static constexpr int32_t PIXELS = 700;
     static constexpr int32_t CAP = PLACEMENT_CLEARANCE + 1;
 
-    uint8_t& At(int32_t x, int32_t y) { return clearance_[static_cast<size_t>(y * PIXELS + x)]; }
+    uint8_t& At(int32_t x, int32_t y) { return clearance_[static_cast<size_t>(y * FIELD_SIZE + x)]; }
 
     // No non-black pixel within 50 px; the nearest column first, as that
     // rejects most positions at once.
@@ -318,7 +319,7 @@ void MatchStep() {
     if (KeyReleased(KEY_ESCAPE)) {
         for (int slot = 0; slot < SLOT_COUNT; slot++) game.slots[slot].colour = 0;
         game.roundPhase = Setup;
-        game.mainState = MainLobby;
+        RequestScreen(MainLobby);
     }
     // One block per phase, in this order: a phase set by an earlier block
     // already runs in the same pass.
@@ -348,8 +349,8 @@ void PlaceCurves() {
         FieldPosition place{0, 0};
         bool placed = false;
         for (int32_t attempt = 0; attempt < PLACEMENT_TRIES && !placed; attempt++) {
-            const int32_t cx = RandomUpTo(700);
-            const int32_t cy = RandomUpTo(700);
+            const int32_t cx = RandomUpTo(FIELD_SIZE);
+            const int32_t cy = RandomUpTo(FIELD_SIZE);
             placed = Acceptable(cx, cy);
             if (placed) place = FieldPosition{cx, cy};
             else rejected.push_back(FieldPosition{cx, cy});

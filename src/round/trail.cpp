@@ -6,8 +6,6 @@
 
 namespace {
 
-int32_t Now() { return TickCount(); }
-
 // When the curve's current invisibility began.
 int32_t InvisibleStart(const CurveState& c) { return TickMinus(c.invisibleUntil, c.invisibleSpan); }
 

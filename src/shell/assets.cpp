@@ -4,12 +4,12 @@
 
 #include "items/items.h"
 #include "modes/modes.h"
+#include "shell/field.h"
 #include "shell/game_state.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int FIELD_PICTURE_SIZE = 700;
 constexpr int ITEM_QUAD_SIZE = 48;
 constexpr int MODE_QUAD_WIDTH = 240;
 constexpr int MODE_QUAD_HEIGHT = 100;
@@ -70,7 +70,7 @@ void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHan
 // colour: keeping the old content would carry every trail into the next round.
 void FillBlack(SpriteHandle picture) {
     if (!BeginDrawing(CanvasOfSprite(picture))) return;
-    DrawBox(0, 0, FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE, 0);
+    DrawBox(0, 0, FIELD_SIZE, FIELD_SIZE, 0);
     EndDrawing();
 }
 
@@ -90,9 +90,9 @@ void LoadAssets() {
     LoadQuadPicture(IMAGE_FOLDER, FLASH_YELLOW_FILE, SPRITE_QUAD_ALPHA,
                     game.FlashSprites[FLASH_YELLOW], game.FlashQuads[FLASH_YELLOW]);
     game.FloorPicture = LoadSpriteFile(FLOOR_PICTURE, SPRITE_PLAIN);
-    CropSprite(game.FloorPicture, FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
-    game.FieldPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
-    game.CollisionPicture = CreateBlankSprite(FIELD_PICTURE_SIZE, FIELD_PICTURE_SIZE);
+    CropSprite(game.FloorPicture, FIELD_SIZE, FIELD_SIZE);
+    game.FieldPicture = CreateBlankSprite(FIELD_SIZE, FIELD_SIZE);
+    game.CollisionPicture = CreateBlankSprite(FIELD_SIZE, FIELD_SIZE);
     game.PausePicture = LoadSpriteFile(PAUSE_PICTURE, SPRITE_QUAD);
     CropSprite(game.PausePicture, SCREEN_WIDTH, SCREEN_HEIGHT);
 

@@ -25,10 +25,18 @@ enum MainStateValue : uint8_t {
     MainResults = 2,
 };
 
+// A screen's step asks for the next screen; the shell switches once the step
+// has finished its pass.
+struct ScreenRequest {
+    uint8_t pending;
+    uint8_t screen; // a MainStateValue
+};
+
 struct GameState {
     // The loop and the screens.
     uint8_t keepRunning;
-    uint8_t mainState;
+    uint8_t mainState; // written by the shell alone
+    ScreenRequest screenRequest;
     uint8_t roundPhase;
     int32_t modeIndex;
     float frameSeconds;
@@ -91,3 +99,5 @@ struct GameState {
 };
 
 extern GameState game;
+
+inline void RequestScreen(MainStateValue screen) { game.screenRequest = ScreenRequest{1, screen}; }

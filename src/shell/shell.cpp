@@ -51,9 +51,18 @@ void RunScreenStep() {
     switch (game.mainState) {
     case MainLobby: LobbyStep(); break;
     case MainMatch: MatchStep(); break;
-    case MainResults: DrawResultsScreen(); break;
+    case MainResults: ResultsStep(); break;
     default: break;
     }
+}
+
+// The step that asked for another screen has drawn its whole frame; what
+// follows in the pass (tone, pointer, label) and the next pass belong to the
+// new screen.
+void ApplyScreenRequest() {
+    if (game.screenRequest.pending == 0) return;
+    game.mainState = game.screenRequest.screen;
+    game.screenRequest = ScreenRequest{};
 }
 
 } // namespace
@@ -107,6 +116,7 @@ bool RunLoopPass() {
     PollMouse();
     if (KeyReleased(KEY_M)) ToggleSound();
     RunScreenStep();
+    ApplyScreenRequest();
     UpdateWallTone(game.mainState == MainMatch && game.roundPhase == Running && CurrentMode().closingWalls != 0,
                    WallWidth());
     // The mouse player's clicks must not land on another monitor mid-match.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "presentation/screen_checks.h"
+#include "round/phases.h"
 #include "support/test_game.h"
 
 namespace {
@@ -13,6 +14,12 @@ constexpr Colour WHITE = 0x00FFFFFF;
 
 // Field-space region of a "+1" whose top-left corner is at (x, y).
 Region LabelBox(int x, int y) { return {x - 4, y - 4, 30, 26}; }
+
+// The match frame as a running round shows it: drawn, then aged.
+void MatchFrame() {
+    DrawMatchFrame();
+    ExpireLabels();
+}
 
 } // namespace
 
@@ -49,7 +56,7 @@ TEST(ScorePopups, RiseAndFadeToBlackThenGoInTheFirstFrameAfter) {
         EXPECT_EQ(look.x, 335);
         EXPECT_EQ(look.y, s.y);
         EXPECT_EQ(look.colour, s.colour);
-        DrawMatchFrame();
+        MatchFrame();
         EXPECT_EQ(game.scorePopups.size(), s.left);
         const Region box = LabelBox(335, s.y);
         const std::vector<uint32_t> drawn = Snapshot(box);
@@ -68,6 +75,8 @@ TEST(ScorePopups, AfterALongGapOneBlackFrameThenGone) {
     EXPECT_EQ(look.colour, 0u);
     EXPECT_EQ(look.y, 334 - 500);
     DrawMatchFrame();
+    EXPECT_EQ(game.scorePopups.size(), 1u) << "drawing alone removes nothing";
+    MatchFrame();
     EXPECT_TRUE(game.scorePopups.empty());
     EXPECT_EQ(CountNonBlack({300, 290, 80, 60}), 0);
 }
@@ -83,7 +92,7 @@ TEST(ScorePopups, LabelsOfOneFrameAreDrawnOldestFirstAndRemovedInOrder) {
     AddScorePopup(3); // younger: survives the frame that removes the others
     for (int s = 1; s <= 3; s++) game.slots[s].alive = 0;
 
-    DrawMatchFrame();
+    MatchFrame();
     const Region box = LabelBox(337, 324);
     const std::vector<uint32_t> drawn = Snapshot(box);
     const std::vector<uint32_t> redThenGreen = ReferenceTexts(
@@ -96,7 +105,7 @@ TEST(ScorePopups, LabelsOfOneFrameAreDrawnOldestFirstAndRemovedInOrder) {
     EXPECT_EQ(drawn, redThenGreen);
 
     HeadlessSetClock(T0 + 251);
-    DrawMatchFrame();
+    MatchFrame();
     ASSERT_EQ(game.scorePopups.size(), 1u);
     EXPECT_EQ(game.scorePopups[0].owner, 3);
 }
@@ -136,18 +145,18 @@ TEST(PickupNotices, PictureStartsWhereTheItemLayAndGoesAfterItsLife) {
     StartPresentationGame(T0);
     game.itemKinds[2].quad = SolidQuad(48, 48, TEAL);
     AddPickupNotice(2, 100, 100, 0);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(110, 110), TEAL);
     EXPECT_EQ(HeadlessBackBufferPixel(157, 157), TEAL);
     EXPECT_EQ(HeadlessBackBufferPixel(109, 110), 0u);
     EXPECT_EQ(HeadlessBackBufferPixel(158, 157), 0u);
 
     HeadlessSetClock(T0 + 250);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(CountNonBlack({100, 100, 100, 70}), 0); // alpha 0
     EXPECT_EQ(game.pickupNotices.size(), 1u);
     HeadlessSetClock(T0 + 251);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_TRUE(game.pickupNotices.empty());
 }
 
@@ -174,20 +183,20 @@ TEST(Flash, ANewFlashReplacesARunningOneFromAlphaZero) {
     game.FlashQuads[FLASH_YELLOW] = SolidQuad(700, 700, YELLOW);
     StartFlash(FLASH_RED, 100);
     HeadlessSetClock(T0 + 50);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(34, 34), RED);
     EXPECT_EQ(HeadlessBackBufferPixel(733, 733), RED);
     EXPECT_EQ(HeadlessBackBufferPixel(33, 34), 0u);
 
     StartFlash(FLASH_YELLOW, 100);
     EXPECT_EQ(FlashAlpha(game.flash, T0 + 50), 0);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(400, 400), 0u);
     HeadlessSetClock(T0 + 100);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(400, 400), YELLOW);
     HeadlessSetClock(T0 + 150);
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(400, 400), 0u);
 }
 
@@ -221,7 +230,7 @@ TEST(FloatingThings, AreNeitherDrawnNorAgedOutsideTheFullMatchFrame) {
     EXPECT_EQ(game.scorePopups.size(), 1u);
     EXPECT_EQ(game.pickupNotices.size(), 1u);
 
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(400, 400), RED);
     EXPECT_TRUE(game.scorePopups.empty());
     EXPECT_TRUE(game.pickupNotices.empty());
@@ -236,7 +245,7 @@ TEST(QuadPass, FlashThenFieldItemsThenNotices) {
     StartFlash(FLASH_RED, 100);
     HeadlessSetClock(T0 + 50);
     AddPickupNotice(3, 124, 100, 0); // overlaps the item's right half
-    DrawMatchFrame();
+    MatchFrame();
     EXPECT_EQ(HeadlessBackBufferPixel(300, 300), RED);
     EXPECT_EQ(HeadlessBackBufferPixel(120, 120), TEAL);
     EXPECT_EQ(HeadlessBackBufferPixel(140, 120), YELLOW);
@@ -248,7 +257,7 @@ TEST(ScorePopups, LieOverTheHeads) {
     AddScorePopup(1); // top-left corner at (337, 334)
     game.slots[1].alive = 0;
     PlaceHead(2, COLOUR_GREEN, 310, 308, 20, 0); // a wide head under the label
-    DrawMatchFrame();
+    MatchFrame();
     const Region box = LabelBox(337, 334);
     const std::vector<uint32_t> drawn = Snapshot(box);
     const std::vector<uint32_t> label = ReferenceTexts({{game.NoticeFont, 337, 334, "+1", RED}}, box);
@@ -260,4 +269,22 @@ TEST(ScorePopups, LieOverTheHeads) {
     }
     EXPECT_GT(over, 5);
     EXPECT_TRUE(ContainsColour(drawn, GREEN)) << "the head lies under the box";
+}
+
+TEST(FloatingThings, AgeInTheRunningAndTheRoundOverPasses) {
+    for (const uint8_t phase : {static_cast<uint8_t>(Running), static_cast<uint8_t>(RoundOver)}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        StartPresentationGame(T0);
+        PlaceHead(1, COLOUR_RED, 200, 200, 3, 0);
+        PlaceHead(2, COLOUR_GREEN, 500, 500, 3, 180);
+        AddScorePopup(1);
+        AddPickupNotice(2, 100, 100, 0);
+        HeadlessSetClock(T0 + 251);
+        game.roundPhase = phase;
+        game.roundEnd = T0 + 251; // the round-over phase has just begun
+        ASSERT_EQ(RunPasses(1), 1);
+        EXPECT_EQ(game.roundPhase, phase);
+        EXPECT_TRUE(game.scorePopups.empty());
+        EXPECT_TRUE(game.pickupNotices.empty());
+    }
 }
