@@ -212,19 +212,16 @@ bool Acceptable(int32_t cx, int32_t cy) {
     return clear;
 }
 
-// INFINITY for an acceptable start position; otherwise its clearance when it
-// beats `toBeat`, or some value not above `toBeat`.
+// The clearance of a rejected start position when it beats `toBeat`, or some
+// value not above `toBeat`. (Only rejected positions come here, so none is
+// acceptable.)
 float JudgeCandidate(int32_t cx, int32_t cy, float toBeat) {
     const float headDistance = NearestHeadDistance(cx, cy);
     const bool headClear = headDistance > static_cast<float>(PLACEMENT_CLEARANCE);
-    if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) {
-        // Without the picture only the heads are checked.
-        return headClear ? INFINITY : headDistance;
-    }
+    // Without the picture a position is rejected only for a head too near.
+    if (!BeginDrawing(CanvasOfSprite(game.FieldPicture))) return headDistance;
     float clearance = headDistance;
-    if (headClear && !NonBlackWithin(cx, cy, PLACEMENT_CLEARANCE)) {
-        clearance = INFINITY;
-    } else if (headDistance > toBeat) {
+    if (headDistance > toBeat) {
         // Worth measuring only if nothing non-black lies as near as the clearance to beat.
         const int32_t known = static_cast<int32_t>(std::floor(toBeat));
         if (known >= 0 && NonBlackWithin(cx, cy, known)) {
