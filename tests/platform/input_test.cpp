@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform_fixture.h"
 
 using InputTest = PlatformTest;
