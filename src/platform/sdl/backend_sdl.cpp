@@ -9,6 +9,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl/backend_sdl.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
