@@ -163,5 +163,3 @@ void SetTone(float hz, float volume);
 // Silences every playing clip and the tone at once.
 void StopAllSounds();
 
-// --- backends ---
-void UseSdlBackend();

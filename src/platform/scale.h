@@ -1,6 +1,6 @@
 // Present-time scaling on the CPU: the finished picture into its letterbox on
 // an output of any size, black around it. For presenting through a window
-// surface; the GPU path (sdl_scale.h) scales the same way.
+// surface; the GPU path (sdl/sdl_scale.h) scales the same way.
 //
 // The picture is magnified by the letterbox's whole factor with nearest
 // neighbours, then by the remaining factor (below 2) with a linear filter.

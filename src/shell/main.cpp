@@ -1,7 +1,7 @@
 // The real game: the arguments, then the SDL backend and the whole program.
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/sdl/backend_sdl.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 

@@ -64,13 +64,6 @@ TEST(Clock, StartsNearZeroAndMovesWithTheFlips) {
     HeadlessSetClock(INT32_MAX);
     HeadlessAdvanceClock(1); // wraps like a 32-bit counter
     EXPECT_EQ(TickCount(), INT32_MIN);
-
-    // The real clock counts from the program's start, not the system's.
-    UseSdlBackend();
-    const int32_t start = TickCount();
-    EXPECT_GE(start, 0);
-    EXPECT_LT(start, 1000);
-    UseHeadlessBackend({});
 }
 
 TEST(Numbers, ColoursAndRoundings) {

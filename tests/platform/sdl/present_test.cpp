@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/platform_internal.h"
+#include "platform/sdl/backend_sdl.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_keys.h"
-#include "platform/sdl_present.h"
+#include "platform/sdl/backend_sdl.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_present.h"
 
 namespace {
 

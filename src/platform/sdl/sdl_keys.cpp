@@ -1,6 +1,6 @@
 // PC set-1 key codes name positions on the keyboard, so they map to SDL
 // scancodes, never to key symbols.
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include "platform/platform_internal.h"
 

@@ -1,6 +1,6 @@
 // The SDL backend's sound: one audio device whose callback mixes the clips
 // and the tone that the game thread hands over.
-#include "platform/sdl_audio.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl_scale.h"
+#include "platform/sdl/sdl_scale.h"
 
 namespace {
 

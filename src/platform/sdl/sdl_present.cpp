@@ -1,4 +1,4 @@
-#include "platform/sdl_present.h"
+#include "platform/sdl/sdl_present.h"
 
 #include <dlfcn.h>
 #ifdef __linux__
@@ -15,7 +15,7 @@
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
 #include "platform/scale.h"
-#include "platform/sdl_scale.h"
+#include "platform/sdl/sdl_scale.h"
 // Last: Xlib's macros (None, Status) would clash with the names above.
 #include <SDL_syswm.h>
 

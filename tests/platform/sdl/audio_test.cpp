@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/backend_sdl.h"
 #include "round/phases.h"
 #include "round/round_support.h"
 
