@@ -50,6 +50,7 @@ struct BlastCase {
 // Large blasts wrap round the field onto the picker's way ahead; it must
 // survive its blast and the next half second straight on, in every mode.
 TEST(ExplosionFairPlay, ThePickerNeverDiesOfItsOwnBlast) {
+    // clang-format off
     const BlastCase cases[] = {
         {2, 11.0f, 0.0f, 350, 350},   // the copy on the right covers the head
         {0, 35.0f, 0.0f, 350, 350},   // the copy ends inside the probes' reach
@@ -63,6 +64,7 @@ TEST(ExplosionFairPlay, ThePickerNeverDiesOfItsOwnBlast) {
         {0, 3.0f, 0.0f, 350, 350},    // the ordinary blast, far from every copy
         {3, 3.0f, 30.0f, 600, 100},
     };
+    // clang-format on
     for (const BlastCase& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness << " heading "
                                         << tc.heading << " at " << tc.x << "," << tc.y);

@@ -105,11 +105,13 @@ TEST(Pickup, LaterTestsUseTheNewHeadAndTheOwnMovement) {
     PlaceCurve(0, 100.0f, 100.0f, 0.0f);   // moving right, 10 px this frame
     PlaceCurve(1, 400.0f, 400.0f, 90.0f);  // moving down
     game.frameSeconds = 0.1f;
+    // clang-format off
     game.fieldItems = {
         FieldItem{101, 100, POSITIONSTAUSCH},
         FieldItem{120, 100, MEDIC},     // on the old path: no longer reached
         FieldItem{430, 400, SCHNELLER}, // 20 px right of the new path's end, 31.6 from a downward one
     };
+    // clang-format on
     CollectItems(0);
     ASSERT_EQ(game.fieldItems.size(), 1u);
     EXPECT_EQ(game.fieldItems[0].kind, MEDIC);
@@ -134,6 +136,7 @@ std::vector<FieldItem> SpawnMany(int count) {
 }
 
 TEST(Spawning, PlacementRangesWithAndWithoutWalls) {
+    // clang-format off
     struct Case {
         int mode;
         int32_t wallMs; // time since wallStart
@@ -145,6 +148,7 @@ TEST(Spawning, PlacementRangesWithAndWithoutWalls) {
         {4, 25249, 100, 600},
         {4, 87500, 350, 350}, // the walls meet: only the centre is left
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " walls for " << tc.wallMs << " ms");
         StartEffectsGame(tc.mode);

@@ -18,6 +18,7 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
         float factor;
         Colour expected;
     };
+    // clang-format off
     const ShadeCase shades[] = {
         {0, -1.0f, MakeColour(0, 0, 0)},         // clamped to 0
         {0, 3.0f, MakeColour(255, 255, 255)},    // clamped to 2: white
@@ -29,6 +30,7 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
         {2, 0.25f, MakeColour(32, 32, 32)},
         {2, 5.0f / 256.0f, MakeColour(2, 2, 2)},        // 2.5 rounds to the even 2
     };
+    // clang-format on
     for (const ShadeCase& c : shades) {
         EXPECT_EQ(ShadeSlotColour(c.slot, c.factor), c.expected)
             << "slot " << c.slot << " factor " << c.factor;

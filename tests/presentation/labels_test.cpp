@@ -116,6 +116,7 @@ TEST(PickupNotices, FadeOutWhileFlyingAlongTheHeading) {
         int32_t age;
         NoticeLook look;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, {110, 210, 255}},
         {0, 125, {122, 210, 128}}, // 122.5 and 127.5 round to even
@@ -125,6 +126,7 @@ TEST(PickupNotices, FadeOutWhileFlyingAlongTheHeading) {
         {270, 250, {110, 185, 0}},
         {0, 4000, {510, 210, 0}}, // alpha clamped at 0
     };
+    // clang-format on
     StartPresentationGame(T0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heading << " deg, " << c.age << " ms");

@@ -139,6 +139,7 @@ TEST_F(TrailTest, ColoursFollowTheInvisibilityTimeline) {
         float screenFactor; // < 0: black
         bool dotRipensFresh;
     };
+    // clang-format off
     const Case cases[] = {
         {10100, 0.8f, false},  // fading out
         {10374, 0.252f, false},
@@ -152,6 +153,7 @@ TEST_F(TrailTest, ColoursFollowTheInvisibilityTimeline) {
         {12900, 0.8f, false},
         {13000, 1.0f, false},  // the end tick itself: the full colour again
     };
+    // clang-format on
     for (const Case& k : cases) {
         HeadlessSetClock(k.now);
         const Colour expected = k.screenFactor < 0.0f ? 0u : ShadeSlotColour(0, k.screenFactor);

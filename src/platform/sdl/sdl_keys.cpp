@@ -11,6 +11,7 @@ struct KeyPosition {
     SDL_Scancode scancode;
 };
 
+// clang-format off
 constexpr KeyPosition SET1_POSITIONS[] = {
     {0x01, SDL_SCANCODE_ESCAPE},
     {0x02, SDL_SCANCODE_1}, {0x03, SDL_SCANCODE_2}, {0x04, SDL_SCANCODE_3}, {0x05, SDL_SCANCODE_4},
@@ -64,6 +65,7 @@ constexpr KeyPosition SET1_POSITIONS[] = {
     {0xE8, SDL_SCANCODE_AC_STOP}, {0xE9, SDL_SCANCODE_AC_FORWARD}, {0xEA, SDL_SCANCODE_AC_BACK},
     {0xEB, SDL_SCANCODE_COMPUTER}, {0xEC, SDL_SCANCODE_MAIL}, {0xED, SDL_SCANCODE_MEDIASELECT},
 };
+// clang-format on
 
 struct ScancodeTable {
     SDL_Scancode byCode[KEY_CODE_COUNT];
