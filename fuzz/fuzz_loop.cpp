@@ -13,9 +13,9 @@
 
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
-#include "round/phases.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
+#include "data/game_state.h"
 #include "shell/shell.h"
 
 namespace {

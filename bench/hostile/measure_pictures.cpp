@@ -9,8 +9,8 @@
 
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
+#include "data/game_state.h"
 #include "shell/shell.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "shell/game_state.h"
+#include "rules/curves/curve.h"
+#include "data/game_state.h"
 
 namespace {
 

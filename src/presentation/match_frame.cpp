@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "round/phases.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
+#include "rules/curves/curve.h"
+#include "rules/round/phases.h"
+#include "data/field.h"
+#include "data/game_state.h"
 
 namespace {
 

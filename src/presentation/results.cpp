@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "presentation/presentation.h"
-#include "shell/centred_text.h"
-#include "shell/game_state.h"
+#include "pictures/centred_text.h"
+#include "data/game_state.h"
 
 namespace {
 

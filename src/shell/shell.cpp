@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "items/items.h"
-#include "modes/modes.h"
-#include "players/players.h"
+#include "pictures/assets.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
 #include "presentation/presentation.h"
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "sound/sounds.h"
-#include "shell/game_state.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "items/item_test_support.h"
-#include "modes/modes.h"
+#include "rules/modes/modes.h"
 #include "platform/platform_internal.h"
-#include "round/collision.h"
+#include "rules/round/collision.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "presentation/screen_checks.h"
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "round/phases.h"
+#include "rules/round/phases.h"
 
 int TestColourOf(int slot) { return 2 + slot; }
 

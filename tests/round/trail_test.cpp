@@ -3,10 +3,10 @@
 #include <cmath>
 #include <set>
 
-#include "round/collision.h"
-#include "round/curve.h"
-#include "round/phases.h"
-#include "round/trail.h"
+#include "rules/round/collision.h"
+#include "rules/curves/curve.h"
+#include "rules/round/phases.h"
+#include "rules/curves/trail.h"
 #include "round_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "items/items.h"
-#include "round/phases.h"
+#include "rules/items/items.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

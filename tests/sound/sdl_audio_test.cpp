@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "round/round_support.h"
 
 namespace {

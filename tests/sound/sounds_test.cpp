@@ -7,7 +7,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "round/round_support.h"
 #include "sound/sounds.h"
 

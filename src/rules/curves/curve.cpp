@@ -1,9 +1,9 @@
-#include "round/curve.h"
+#include "rules/curves/curve.h"
 
 #include <cmath>
 
-#include "round/trail.h"
-#include "shell/game_state.h"
+#include "rules/curves/trail.h"
+#include "data/game_state.h"
 
 namespace {
 

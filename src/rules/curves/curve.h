@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/field.h"
+#include "data/field.h"
 
 // Every degree-to-radian conversion of the round uses this factor.
 constexpr float DEG_TO_RAD = 0.0174527f;

@@ -1,10 +1,10 @@
-#include "round/collision.h"
+#include "rules/round/collision.h"
 
 #include <cmath>
 
-#include "round/phases.h"
-#include "round/trail.h"
-#include "shell/game_state.h"
+#include "rules/round/phases.h"
+#include "rules/curves/trail.h"
+#include "data/game_state.h"
 #include "sound/sounds.h"
 
 void CollisionPass() {

@@ -1,11 +1,11 @@
 // The lobby: slots join and pick colours, F1/F2 turn the mode carousel, Space
 // starts a match, Escape quits. Input first, then the whole frame.
 
-#include "modes/modes.h"
-#include "players/players.h"
-#include "shell/centred_text.h"
-#include "shell/game_state.h"
-#include "shell/shell.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
+#include "pictures/centred_text.h"
+#include "data/game_state.h"
+#include "pictures/assets.h"
 #include "sound/sounds.h"
 
 namespace {

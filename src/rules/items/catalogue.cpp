@@ -1,13 +1,13 @@
 // The fourteen item kinds and the effects that act on curve values and timed
 // states. Effects write the stored values unclamped: the round reads them
 // through the Effective* clamps, so repeated pickups may drift past any range.
-#include "items/items.h"
+#include "rules/items/items.h"
 
-#include "modes/modes.h"
-#include "players/players.h"
-#include "round/curve.h"
-#include "round/trail.h"
-#include "shell/game_state.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "items/items.h"
-#include "modes/modes.h"
-#include "players/players.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "round/trail.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
-#include "shell/shell.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "data/field.h"
+#include "data/game_state.h"
+#include "pictures/assets.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "items/items.h"
-#include "modes/modes.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
-#include "shell/shell.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "data/field.h"
+#include "data/game_state.h"
+#include "pictures/assets.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // a curve collects them along this frame's path.
 #include <cmath>
 
-#include "items/items.h"
-#include "modes/modes.h"
-#include "players/players.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
+#include "rules/curves/curve.h"
+#include "data/field.h"
+#include "data/game_state.h"
 #include "sound/sounds.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "round/curve.h"
+#include "rules/curves/curve.h"
 
 struct TrailDot {
     int32_t x;

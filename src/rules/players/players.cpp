@@ -1,10 +1,10 @@
 // The ten player slots, the colour table, and the helpers that read a slot's
 // controls and compute the colours slots and prompts are drawn in.
-#include "players/players.h"
+#include "rules/players/players.h"
 
 #include <cstdlib>
 
-#include "shell/game_state.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "round/phases.h"
+#include "rules/round/phases.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "presentation/presentation.h"
-#include "round/collision.h"
-#include "round/curve.h"
-#include "round/trail.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
-#include "shell/shell.h"
+#include "rules/round/collision.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "data/field.h"
+#include "data/game_state.h"
+#include "pictures/assets.h"
 #include "sound/sounds.h"
 
 namespace {

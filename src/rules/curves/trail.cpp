@@ -1,8 +1,8 @@
-#include "round/trail.h"
+#include "rules/curves/trail.h"
 
 #include <cmath>
 
-#include "shell/game_state.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "modes/modes.h"
+#include "rules/modes/modes.h"
 
 #include <cstring>
 
-#include "shell/field.h"
-#include "shell/game_state.h"
+#include "data/field.h"
+#include "data/game_state.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "items/items.h"
-#include "modes/modes.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
 #include "platform/platform.h"
-#include "players/players.h"
+#include "rules/players/players.h"
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "round/trail.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
 #include "sound/sounds.h"
 
 constexpr int SCREEN_WIDTH = 1024;
