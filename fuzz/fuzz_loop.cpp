@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
 #include "rules/players/players.h"
 #include "rules/round/phases.h"
-#include "data/game_state.h"
 #include "shell/shell.h"
 
 namespace {

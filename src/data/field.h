@@ -5,3 +5,7 @@
 #include <cstdint>
 
 constexpr int32_t FIELD_SIZE = 700;
+
+// Where the field's top left corner sits on the screen.
+constexpr int FIELD_SCREEN_X = 34;
+constexpr int FIELD_SCREEN_Y = 34;

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/items/items.h"
-#include "rules/modes/modes.h"
+#include "data/curve_state.h"
+#include "data/game_mode.h"
+#include "data/item_records.h"
+#include "data/labels.h"
+#include "data/slots.h"
+#include "data/sound_ids.h"
+#include "data/trail_dot.h"
 #include "platform/platform.h"
-#include "rules/players/players.h"
-#include "presentation/presentation.h"
-#include "rules/curves/curve.h"
-#include "rules/curves/trail.h"
-#include "sound/sounds.h"
 
 constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;

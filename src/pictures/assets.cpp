@@ -1,12 +1,15 @@
 // Picture loading for a match, and the reset of the two field pictures.
+#include "pictures/assets.h"
+
 #include <string>
 #include <vector>
 
-#include "rules/items/items.h"
-#include "rules/modes/modes.h"
 #include "data/field.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
-#include "pictures/assets.h"
+#include "data/item_records.h"
+#include "data/labels.h"
+#include "platform/platform.h"
 
 namespace {
 

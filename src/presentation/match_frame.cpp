@@ -2,11 +2,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "presentation/presentation.h"
-#include "rules/curves/curve.h"
-#include "rules/round/phases.h"
+#include "data/curve_state.h"
 #include "data/field.h"
 #include "data/game_state.h"
+#include "data/item_records.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "platform/platform.h"
+#include "presentation/presentation.h"
 
 namespace {
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "presentation/presentation.h"
-#include "pictures/centred_text.h"
 #include "data/game_state.h"
+#include "data/keys.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "pictures/centred_text.h"
+#include "platform/platform.h"
+#include "presentation/presentation.h"
 
 namespace {
 

@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <string>
 
+#include "data/game_mode.h"
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "pictures/assets.h"
+#include "platform/platform.h"
+#include "presentation/presentation.h"
 #include "rules/items/items.h"
 #include "rules/modes/modes.h"
 #include "rules/players/players.h"
-#include "presentation/presentation.h"
 #include "rules/round/phases.h"
 #include "sound/sounds.h"
-#include "data/game_state.h"
 
 namespace {
 

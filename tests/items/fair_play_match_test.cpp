@@ -8,9 +8,13 @@
 #include <cmath>
 #include <vector>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "items/item_test_support.h"
-#include "rules/modes/modes.h"
 #include "platform/platform_internal.h"
+#include "rules/curves/curve.h"
+#include "rules/modes/modes.h"
 #include "rules/round/collision.h"
 
 namespace {

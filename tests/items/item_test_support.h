@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "rules/round/phases.h"
 #include "support/test_game.h"
 

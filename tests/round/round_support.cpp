@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "rules/round/phases.h"
 
 int TestColourOf(int slot) { return 2 + slot; }

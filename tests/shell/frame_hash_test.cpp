@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "data/round_phase.h"
 #include "rules/round/phases.h"
 #include "support/test_game.h"
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "rules/round/phases.h"
 #include "support/test_game.h"
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "data/round_phase.h"
 #include "rules/items/items.h"
 #include "rules/round/phases.h"
 #include "support/test_game.h"

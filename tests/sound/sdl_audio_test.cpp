@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "rules/round/phases.h"
+#include "data/round_phase.h"
 #include "round/round_support.h"
+#include "rules/round/phases.h"
 
 namespace {
 

@@ -2,7 +2,16 @@
 
 #include <cmath>
 
+#include "data/curve_state.h"
+#include "data/field.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "data/trail_dot.h"
+#include "platform/platform.h"
+#include "rules/curves/curve.h"
+#include "rules/modes/modes.h"
 
 namespace {
 

@@ -3,17 +3,8 @@
 
 #include <cstdint>
 
+#include "data/curve_state.h"
 #include "platform/platform.h"
-#include "rules/curves/curve.h"
-
-struct TrailDot {
-    int32_t x;
-    int32_t y;
-    Colour ripeColour;
-    Colour freshColour;
-    int32_t radius;
-    int32_t owner;
-};
 
 int32_t GapInterval(int slot);
 int32_t GapDuration(int slot);

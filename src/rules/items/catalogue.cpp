@@ -1,13 +1,14 @@
 // The fourteen item kinds and the effects that act on curve values and timed
 // states. Effects write the stored values unclamped: the round reads them
 // through the Effective* clamps, so repeated pickups may drift past any range.
-#include "rules/items/items.h"
-
-#include "rules/modes/modes.h"
-#include "rules/players/players.h"
-#include "rules/curves/curve.h"
-#include "rules/curves/trail.h"
+#include "data/curve_state.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/item_records.h"
+#include "data/slots.h"
+#include "platform/platform.h"
+#include "rules/curves/trail.h"
+#include "rules/items/items.h"
 
 namespace {
 

@@ -5,15 +5,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/items/items.h"
-#include "rules/modes/modes.h"
-#include "rules/players/players.h"
-#include "presentation/presentation.h"
-#include "rules/curves/curve.h"
-#include "rules/curves/trail.h"
+#include "data/curve_state.h"
 #include "data/field.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/labels.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "data/trail_dot.h"
 #include "pictures/assets.h"
+#include "platform/platform.h"
+#include "rules/curves/curve.h"
+#include "rules/items/items.h"
 
 namespace {
 

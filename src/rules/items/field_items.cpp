@@ -2,13 +2,15 @@
 // a curve collects them along this frame's path.
 #include <cmath>
 
-#include "rules/items/items.h"
-#include "rules/modes/modes.h"
-#include "rules/players/players.h"
-#include "presentation/presentation.h"
-#include "rules/curves/curve.h"
+#include "data/curve_state.h"
 #include "data/field.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/item_records.h"
+#include "data/labels.h"
+#include "platform/platform.h"
+#include "rules/curves/curve.h"
+#include "rules/items/items.h"
 #include "sound/sounds.h"
 
 namespace {

@@ -3,25 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
-constexpr int ITEM_KIND_COUNT = 14;
-constexpr int ITEM_TABLE_SIZE = 21;
 constexpr float ITEM_PICK_RADIUS = 24.0f;
-
-struct ItemKind {
-    void (*effect)(int picker);
-    const char* name;
-    const char* imageFile;
-    SpriteHandle sprite;
-    QuadHandle quad;
-};
-
-struct FieldItem {
-    int32_t x;
-    int32_t y;
-    int32_t kind;
-};
 
 // Fills kinds 0..13 with name, picture and effect.
 void BuildItemTable();

@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "data/field.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/item_records.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr Colour WALL_COLOUR = 0x00FFFFFFu;
-constexpr int32_t WALL_GROWTH_MS = 250;
 
 void SetMode(int index, const char* imageFile, float effectScale, float itemIntervalScale, float gapScale,
              int32_t closingWalls) {
@@ -44,10 +46,6 @@ void BuildModeTable() {
     }
     // weightTotal stays as it is: asset loading sums the weights.
 }
-
-const GameMode& CurrentMode() { return game.gameModes[game.modeIndex]; }
-
-int32_t WallWidth() { return TickMinus(TickCount(), game.wallStart) / WALL_GROWTH_MS; }
 
 void DrawClosingWalls() {
     if (CurrentMode().closingWalls != 1) return;

@@ -1,11 +1,16 @@
 // The lobby: slots join and pick colours, F1/F2 turn the mode carousel, Space
 // starts a match, Escape quits. Input first, then the whole frame.
 
-#include "rules/modes/modes.h"
-#include "rules/players/players.h"
-#include "pictures/centred_text.h"
+#include "data/game_mode.h"
 #include "data/game_state.h"
+#include "data/keys.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "data/sound_ids.h"
 #include "pictures/assets.h"
+#include "pictures/centred_text.h"
+#include "platform/platform.h"
+#include "rules/players/players.h"
 #include "sound/sounds.h"
 
 namespace {

@@ -2,9 +2,17 @@
 
 #include <cmath>
 
-#include "rules/round/phases.h"
-#include "rules/curves/trail.h"
+#include "data/curve_state.h"
+#include "data/field.h"
 #include "data/game_state.h"
+#include "data/labels.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "data/sound_ids.h"
+#include "platform/platform.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
 #include "sound/sounds.h"
 
 void CollisionPass() {

@@ -4,13 +4,22 @@
 #include <cmath>
 #include <vector>
 
-#include "presentation/presentation.h"
-#include "rules/round/collision.h"
-#include "rules/curves/curve.h"
-#include "rules/curves/trail.h"
+#include "data/curve_state.h"
 #include "data/field.h"
 #include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "data/sound_ids.h"
 #include "pictures/assets.h"
+#include "platform/platform.h"
+#include "presentation/presentation.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/round/collision.h"
 #include "sound/sounds.h"
 
 namespace {

@@ -3,15 +3,6 @@
 
 #include <cstdint>
 
-enum RoundPhaseValue : uint8_t {
-    Setup = 0,
-    Prestart = 1,
-    Running = 2,
-    RoundOver = 3,
-    Paused = 4,
-    Resuming = 5,
-};
-
 constexpr int32_t PRESTART_MS = 2000;
 constexpr int32_t RESUME_MS = 2000;
 constexpr int32_t ROUND_OVER_MS = 500;
