@@ -6,12 +6,14 @@
 
 #include <cmath>
 
+#include "data/game_state.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
 #include "presentation/presentation.h"
-#include "round/phases.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "shell/shell.h"
 
 namespace {

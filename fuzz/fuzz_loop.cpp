@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
-#include "round/phases.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "shell/shell.h"
 
 namespace {

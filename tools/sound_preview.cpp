@@ -6,7 +6,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "shell/game_state.h"
+#include "data/game_state.h"
 #include "sound/sounds.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "data/game_state.h"
+#include "data/keys.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
 #include "shell/shell.h"
 
 namespace {

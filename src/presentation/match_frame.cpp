@@ -2,11 +2,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/curve_state.h"
+#include "data/field.h"
+#include "data/game_state.h"
+#include "data/item_records.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "platform/platform.h"
 #include "presentation/presentation.h"
-#include "round/curve.h"
-#include "round/phases.h"
-#include "shell/field.h"
-#include "shell/game_state.h"
 
 namespace {
 

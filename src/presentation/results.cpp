@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/shading.h"
+#include "data/slots.h"
+#include "pictures/centred_text.h"
+#include "platform/platform.h"
 #include "presentation/presentation.h"
-#include "shell/centred_text.h"
-#include "shell/game_state.h"
 
 namespace {
 

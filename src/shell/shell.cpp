@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <string>
 
-#include "items/items.h"
-#include "modes/modes.h"
-#include "players/players.h"
+#include "data/game_mode.h"
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "pictures/assets.h"
+#include "platform/platform.h"
 #include "presentation/presentation.h"
-#include "round/phases.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "sound/sounds.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Start-up, the main loop, shutdown and picture loading.
+// Start-up, the main loop and shutdown.
 #pragma once
 
 constexpr int BUILD_NUMBER = 1252;
@@ -18,7 +18,3 @@ void DrawBuildLabel();
 // after it are not attempted. True when all of them succeeded.
 bool InitInOrder(int (*const inits[])(), int count);
 
-// The picture root: a folder that holds the game's pictures (tables built).
-void ChoosePictureFolder();
-void LoadAssets();
-void ResetField();

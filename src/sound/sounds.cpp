@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "data/game_state.h"
+#include "data/sound_ids.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 

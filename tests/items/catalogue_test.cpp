@@ -5,6 +5,7 @@
 #include <string>
 
 #include "items/item_test_support.h"
+#include "rules/items/items.h"
 
 namespace {
 

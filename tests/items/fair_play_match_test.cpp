@@ -8,10 +8,14 @@
 #include <cmath>
 #include <vector>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "items/item_test_support.h"
-#include "modes/modes.h"
 #include "platform/platform_internal.h"
-#include "round/collision.h"
+#include "rules/curves/curve.h"
+#include "rules/modes/modes.h"
+#include "rules/round/collision.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "data/shading.h"
 #include "items/item_test_support.h"
+#include "rules/curves/curve.h"
 
 namespace {
 

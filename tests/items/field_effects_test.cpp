@@ -5,7 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "items/item_test_support.h"
+#include "rules/curves/curve.h"
+#include "rules/items/items.h"
 
 namespace {
 

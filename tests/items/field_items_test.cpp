@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "items/item_test_support.h"
+#include "rules/items/items.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include <initializer_list>
 
-#include "round/phases.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 constexpr int32_t TEST_NOW = 100000;

@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "items/item_test_support.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "rules/modes/modes.h"
 
 namespace {
 

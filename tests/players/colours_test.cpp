@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "data/shading.h"
+#include "rules/players/players.h"
 #include "support/rule_colours.h"
 #include "support/test_game.h"
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/keys.h"
+#include "data/shading.h"
 #include "support/rule_colours.h"
 #include "support/test_game.h"
 

@@ -1,8 +1,10 @@
 // The rising "+1" labels, the flying pickup notices and the field flash.
 #include <gtest/gtest.h>
 
+#include "data/round_phase.h"
+#include "presentation/presentation.h"
 #include "presentation/screen_checks.h"
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "presentation/presentation.h"
 #include "presentation/screen_checks.h"
 #include "support/rule_colours.h"
 #include "support/test_game.h"

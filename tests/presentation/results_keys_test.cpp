@@ -1,6 +1,8 @@
 // Leaving the results screen with Space and Escape let go in the same pass.
 #include <gtest/gtest.h>
 
+#include "data/keys.h"
+#include "presentation/presentation.h"
 #include "presentation/screen_checks.h"
 #include "support/test_game.h"
 

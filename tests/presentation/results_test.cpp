@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "data/keys.h"
+#include "presentation/presentation.h"
 #include "presentation/screen_checks.h"
 #include "support/rule_colours.h"
 #include "support/test_game.h"

@@ -15,13 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "items/items.h"
-#include "modes/modes.h"
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "players/players.h"
-#include "round/phases.h"
-#include "shell/game_state.h"
+#include "rules/items/items.h"
+#include "rules/modes/modes.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "shell/shell.h"
 #include "support/test_game.h"
 

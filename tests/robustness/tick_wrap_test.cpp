@@ -9,12 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "items/items.h"
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
-#include "players/players.h"
-#include "round/phases.h"
-#include "round/trail.h"
-#include "shell/game_state.h"
+#include "rules/curves/trail.h"
+#include "rules/items/items.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "shell/shell.h"
 #include "support/test_game.h"
 

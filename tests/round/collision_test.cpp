@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "round/collision.h"
-#include "round/curve.h"
-#include "round/phases.h"
-#include "round/trail.h"
+#include "data/round_phase.h"
+#include "data/shading.h"
 #include "round_support.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
+#include "rules/round/collision.h"
+#include "rules/round/phases.h"
 
 namespace {
 

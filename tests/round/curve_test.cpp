@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "round/curve.h"
-#include "round/trail.h"
+#include "rules/curves/curve.h"
+#include "rules/curves/trail.h"
 #include "round_support.h"
 
 namespace {

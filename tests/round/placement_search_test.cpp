@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "round/phases.h"
+#include "rules/round/phases.h"
 #include "round_support.h"
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "round/phases.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "rules/round/phases.h"
 
 int TestColourOf(int slot) { return 2 + slot; }
 

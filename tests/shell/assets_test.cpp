@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/keys.h"
 #include "platform/platform_internal.h"
 #include "support/test_game.h"
 

@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "round/phases.h"
+#include "data/round_phase.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "round/phases.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

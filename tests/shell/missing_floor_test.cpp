@@ -3,8 +3,9 @@
 
 #include <functional>
 
-#include "items/items.h"
-#include "round/phases.h"
+#include "data/round_phase.h"
+#include "rules/items/items.h"
+#include "rules/round/phases.h"
 #include "support/test_game.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "data/game_state.h"
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
-#include "players/players.h"
-#include "round/phases.h"
-#include "shell/game_state.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
 #include "shell/shell.h"
 
 namespace {

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "round/phases.h"
 #include "round/round_support.h"
+#include "rules/round/phases.h"
 #include "sound/sounds.h"
 
 namespace {

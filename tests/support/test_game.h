@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "platform/headless.h"
-#include "shell/game_state.h"
+#include "data/game_state.h"
+#include "pictures/assets.h"
 #include "shell/shell.h"
 
 // Resets the platform and the game state and runs the real start-up.

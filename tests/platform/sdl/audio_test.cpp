@@ -12,9 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "data/round_phase.h"
 #include "platform/sdl/backend_sdl.h"
-#include "round/phases.h"
 #include "round/round_support.h"
+#include "rules/round/phases.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-// The playing field: a square of FIELD_SIZE pixels in its pictures and in
-// field coordinates (origin top left, y downwards).
-#pragma once
-
-#include <cstdint>
-
-constexpr int32_t FIELD_SIZE = 700;
