@@ -22,9 +22,10 @@ enum class TestStage : uint8_t {
 // The colour slot 0 joins with when a start joins slots; slot s gets this plus s.
 constexpr int FIRST_TEST_COLOUR = 2;
 
-// What a test's start does; the fields are listed (and written with
-// designated initialisers) in the order the steps run. Whatever is left out
-// stays as the start-up leaves it.
+// What a test's start does, written with designated initialisers (in this
+// order). The steps run: start-up, the bare match screen if asked for, mode,
+// joins, clock, frame time, then the lobby's Space and the passes on to the
+// first running pass. Whatever is left out stays as the start-up leaves it.
 struct TestStart {
     uint32_t seed = 1;      // of the headless platform's random numbers
     int32_t msPerFlip = 16; // how far the virtual clock moves at each presented frame
