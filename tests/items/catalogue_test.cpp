@@ -17,7 +17,7 @@ constexpr int32_t UNTOUCHED = -77;
 void Apply(int kind, int picker) { game.itemKinds[kind].effect(picker); }
 
 TEST(ItemTable, FourteenKindsInOrderTheRestEmpty) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     const char* names[] = {"Dicker", "Dünner", "Schneller", "Langsamer", "Engere Kurven", "Weitere Kurven",
                            "Unsichtbar", "Unsterblich", "Zufall", "Putzkolonne", "Positionstausch",
                            "Betrunken", "Explosion", "Medic"};
@@ -53,7 +53,7 @@ TEST(ItemEffects, ValueStepsOnPickerOrOthersWithGapRecomputedOnlyWhereDue) {
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE("kind " + std::to_string(tc.kind) + " mode " + std::to_string(tc.mode));
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         const int picker = 4;
         for (int s : {1, 4, 6, 8}) {
             PlaceCurve(s, 100.0f + 50 * s, 300.0f, 0.0f);
@@ -88,7 +88,7 @@ TEST(ItemEffects, ValueStepsOnPickerOrOthersWithGapRecomputedOnlyWhereDue) {
 
 // Stored values drift past the clamps and keep drifting; the readers clamp.
 TEST(ItemEffects, ThicknessDriftsBelowTheClampAndMedicOnlyLowers) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100, 100, 0);
     PlaceCurve(1, 500, 500, 0);
     for (int i = 0; i < 3; i++) Apply(DUENNER, 0);
@@ -103,7 +103,7 @@ TEST(ItemEffects, ThicknessDriftsBelowTheClampAndMedicOnlyLowers) {
 }
 
 TEST(ItemEffects, MedicLiftsWhatIsWorseThanTheStartAndEndsDrunkenness) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(3, 100, 100, 0);
     CurveState& c = game.curves[3];
     c.speed = 130.0f;
@@ -129,7 +129,7 @@ TEST(ItemEffects, MedicLiftsWhatIsWorseThanTheStartAndEndsDrunkenness) {
 }
 
 TEST(ItemEffects, InvisibilityExtendsKeepingItsStart) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100, 100, 0);
     CurveState& c = game.curves[0];
     // Fresh: 10 s from now.
@@ -150,7 +150,7 @@ TEST(ItemEffects, InvisibilityExtendsKeepingItsStart) {
 }
 
 TEST(ItemEffects, ImmortalityTwiceCountsFromTheFirstAndRestartsTheShortGapRhythm) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100, 100, 0);
     CurveState& c = game.curves[0];
     Apply(UNSTERBLICH, 0);
@@ -168,7 +168,7 @@ TEST(ItemEffects, ImmortalityTwiceCountsFromTheFirstAndRestartsTheShortGapRhythm
 }
 
 TEST(ItemEffects, DrunkennessStartsAfreshFromNowOnTheOthers) {
-    StartEffectsGame(2);
+    StartTestGame({.mode = 2, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100, 100, 0);
     PlaceCurve(5, 300, 300, 0);
     game.curves[5].drunk = 1;
@@ -180,7 +180,7 @@ TEST(ItemEffects, DrunkennessStartsAfreshFromNowOnTheOthers) {
 }
 
 TEST(ItemEffects, EffectsOnTheOthersDoNothingWhenThePickerIsAlone) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(2, 100, 100, 0);
     PlaceCurve(7, 400, 400, 0);
     game.slots[7].alive = 0;
@@ -212,10 +212,10 @@ TEST(ItemEffects, RandomKindRollsAgainOnItselfAndTheNoticeShowsTheKindApplied) {
     int applied = -1;
     uint32_t seed = SeedRollingRandomThen(&applied);
     ASSERT_NE(seed, 0u);
-    StartEffectsGame(0, seed);
+    StartTestGame({.seed = seed, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     ASSERT_EQ(RandomUpTo(13), ZUFALL);
     ASSERT_EQ(RandomUpTo(13), applied);
-    StartEffectsGame(0, seed);
+    StartTestGame({.seed = seed, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100, 100, 0);
     game.frameSeconds = 0.05f; // 5 px this frame
     game.fieldItems.push_back(FieldItem{103, 100, ZUFALL});
@@ -233,7 +233,7 @@ TEST(ItemEffects, RandomKindRollsAgainOnItselfAndTheNoticeShowsTheKindApplied) {
 
 // Every kind but "Zufall" itself comes out of "Zufall", each about equally often.
 TEST(ItemEffects, RandomKindAppliesEveryOtherKind) {
-    StartEffectsGame(0, 5);
+    StartTestGame({.seed = 5, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 350, 350, 0);
     PlaceCurve(1, 100, 600, 0);
     int counts[ITEM_KIND_COUNT] = {};

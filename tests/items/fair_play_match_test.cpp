@@ -122,7 +122,7 @@ class FairPlayMatch : public testing::TestWithParam<int> {};
 
 TEST_P(FairPlayMatch, NoSelfKillByExplosionAndNoDeathInASwapFrame) {
     const int mode = GetParam();
-    StartTestGame(100 + static_cast<uint32_t>(mode));
+    StartTestGame({.seed = 100 + static_cast<uint32_t>(mode)});
     JoinAndStart(mode);
     Script script{7u + static_cast<uint32_t>(mode)};
     Tally tally;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "data/shading.h"
@@ -18,7 +19,7 @@ constexpr int SWAP = 10;
 // A match in the given mode with the slots taking part, the field clean, no
 // item due, and the curves placed by the test.
 void QuietMatch(int mode, std::initializer_list<int> slots) {
-    StartRunningMatch(mode, slots);
+    StartTestGame({.mode = mode, .slots = slots, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.fieldItems.clear();
     game.nextItemTick = TickCount() + FAR_AWAY_MS;
     ResetField();
@@ -90,7 +91,7 @@ TEST(ExplosionFairPlay, BehindThePickerTheBlastStaysDeadlyToIt) {
     };
     for (const BlastCase& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness);
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         PlaceCurve(0, tc.x, tc.y, tc.heading);
         game.curves[0].thickness = tc.thickness;
         game.itemKinds[EXPLOSION].effect(0);

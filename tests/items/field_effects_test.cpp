@@ -19,7 +19,7 @@ constexpr Colour MARKER = 0x00345678u;
 bool SameCurve(const CurveState& a, const CurveState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(CleanField, WipesBothPicturesAndTheDotsButKeepsItemsAndLongInvisibility) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     struct Case {
         int slot;
         int32_t invisibleLeft; // -1: not invisible
@@ -96,7 +96,7 @@ TEST(SwapPositions, RotationsAmongSlotsOneFourSeven) {
     } cases[] = {{1, {4, 7, 1}}, {2, {7, 1, 4}}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.shift);
-        StartEffectsGame(0);
+        StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         ThreeMarkedCurves();
         CurveState before[SLOT_COUNT];
         std::memcpy(before, game.curves, sizeof before);
@@ -111,7 +111,7 @@ TEST(SwapPositions, NobodyKeepsTheirCurveAndEachNewHeadLiesOnItsFreshColour) {
     std::set<int> shiftsSeen;
     for (uint32_t seed = 1; seed <= 12; seed++) {
         SCOPED_TRACE(seed);
-        StartEffectsGame(0, seed);
+        StartTestGame({.seed = seed, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         ThreeMarkedCurves();
         game.frameSeconds = 0.1f;
         CurveState before[SLOT_COUNT];
@@ -143,7 +143,7 @@ TEST(SwapPositions, NobodyKeepsTheirCurveAndEachNewHeadLiesOnItsFreshColour) {
 // exactly: radius 3 at every pixel from the head (300, 320) to the end of the
 // next frame's 10-pixel path.
 TEST(SwapPositions, OneLivingCurveKeepsItsStateButStillGetsDiscsAndFlash) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     game.frameSeconds = 0.1f;
     PlaceCurve(6, 300.0f, 320.0f, 0.0f);
     PlaceCurve(8, 500.0f, 500.0f, 0.0f);
@@ -194,7 +194,7 @@ TEST(Explosion, RadiusAndCentreBehindTheHead) {
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness);
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         PlaceCurve(3, 600.0f, 350.0f, 0.0f);
         game.curves[3].thickness = tc.thickness;
         game.explosionInFrame = 0;
@@ -229,7 +229,7 @@ TEST(Explosion, ABlastAcrossAnEdgeShowsOnTheOppositeSide) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << "head " << tc.x << "," << tc.y << " heading " << tc.heading);
-        StartEffectsGame(0);
+        StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         PlaceCurve(0, tc.x, tc.y, tc.heading);
         game.itemKinds[EXPLOSION].effect(0);
         Colour full = ShadeSlotColour(0, 1.0f);
@@ -242,7 +242,7 @@ TEST(Explosion, ABlastAcrossAnEdgeShowsOnTheOppositeSide) {
 }
 
 TEST(Explosion, APictureThatCannotBeOpenedOnlyMissesItsDisc) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 600.0f, 350.0f, 0.0f);
     SpriteHandle field = game.FieldPicture;
     game.FieldPicture = 0;
@@ -258,7 +258,7 @@ TEST(Explosion, APictureThatCannotBeOpenedOnlyMissesItsDisc) {
 // still alive at the first death and scores for it; the first gets nothing
 // for the second, since the blast switches off the same-frame rule.
 TEST(Explosion, TwoVictimsOfOneBlastScoreOnlyForwards) {
-    StartRunningMatch(0, {0, 3, 5});
+    StartTestGame({.mode = 0, .slots = {0, 3, 5}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     for (int s = 0; s < SLOT_COUNT; s++) game.slots[s].points = 0;
     game.fieldItems.clear();
     game.nextItemTick = TickCount() + FAR_AWAY_MS;

@@ -39,7 +39,7 @@ TEST(Pickup, ReachIsThicknessPlusHalfThePicture) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "head y " << tc.headY << " thickness " << tc.thickness << " item y "
                                         << tc.itemY);
-        StartEffectsGame(0);
+        StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         OneProbeCurve(100.0f, tc.headY, tc.thickness);
         game.fieldItems.push_back(FieldItem{101, tc.itemY, MEDIC});
         CollectItems(0);
@@ -55,7 +55,7 @@ TEST(Pickup, TheNoticeCarriesTheHeadingRoundedToWholeDegreesHalvesToEven) {
     } cases[] = {{90.4f, 90}, {89.6f, 90}, {-30.5f, -30}, {-30.7f, -31}, {450.5f, 450}, {451.5f, 452}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.heading);
-        StartEffectsGame(0);
+        StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         OneProbeCurve(300.0f, 300.0f, 3.0f);
         game.curves[0].heading = tc.heading;
         game.fieldItems.push_back(FieldItem{300, 300, MEDIC});
@@ -66,7 +66,7 @@ TEST(Pickup, TheNoticeCarriesTheHeadingRoundedToWholeDegreesHalvesToEven) {
 }
 
 TEST(Pickup, NothingWhenTheStepRoundsToNoProbe) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 200.0f, 200.0f, 0.0f);
     game.curves[0].speed = 30.0f;
     game.frameSeconds = 0.016f; // 0.48 px
@@ -80,7 +80,7 @@ TEST(Pickup, NothingWhenTheStepRoundsToNoProbe) {
 }
 
 TEST(Pickup, TwoItemsUnderOneProbeOlderFirstTheOthersStayInOrder) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     OneProbeCurve(300.0f, 300.0f, 3.0f);
     game.curves[0].heading = 90.4f; // the notice carries the heading in whole degrees
     game.fieldItems = {FieldItem{600, 600, 0}, FieldItem{300, 301, SCHNELLER}, FieldItem{305, 300, ENGER},
@@ -102,7 +102,7 @@ TEST(Pickup, TwoItemsUnderOneProbeOlderFirstTheOthersStayInOrder) {
 // After a swap the remaining tests start from the curve's new head, but along
 // the picker's own movement vector.
 TEST(Pickup, LaterTestsUseTheNewHeadAndTheOwnMovement) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 100.0f, 100.0f, 0.0f);   // moving right, 10 px this frame
     PlaceCurve(1, 400.0f, 400.0f, 90.0f);  // moving down
     game.frameSeconds = 0.1f;
@@ -152,7 +152,7 @@ TEST(Spawning, PlacementRangesWithAndWithoutWalls) {
     // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " walls for " << tc.wallMs << " ms");
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         game.wallStart = TEST_NOW - tc.wallMs;
         std::vector<FieldItem> placed = SpawnMany(20000);
         ASSERT_EQ(placed.size(), 20000u);
@@ -171,9 +171,9 @@ TEST(Spawning, PlacementRangesWithAndWithoutWalls) {
 TEST(Spawning, DrawsXThenYThenKindThenTheNextTick) {
     for (uint32_t seed : {3u, 4u}) {
         SCOPED_TRACE(seed);
-        StartEffectsGame(0, seed);
+        StartTestGame({.seed = seed, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         const int32_t x = RandomUpTo(652), y = RandomUpTo(652), kind = RandomUpTo(13), wait = RandomUpTo(3000);
-        StartEffectsGame(0, seed);
+        StartTestGame({.seed = seed, .mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         game.nextItemTick = TEST_NOW - 1;
         SpawnItem();
         ASSERT_EQ(game.fieldItems.size(), 1u);
@@ -185,7 +185,7 @@ TEST(Spawning, DrawsXThenYThenKindThenTheNextTick) {
 }
 
 TEST(Spawning, NoItemOnceTheWallsHaveClosedTheFieldButTheNextIsScheduled) {
-    StartEffectsGame(4);
+    StartTestGame({.mode = 4, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     game.wallStart = TEST_NOW - 87750; // width 351
     game.nextItemTick = TEST_NOW - 1;
     SpawnItem();
@@ -195,7 +195,7 @@ TEST(Spawning, NoItemOnceTheWallsHaveClosedTheFieldButTheNextIsScheduled) {
 }
 
 TEST(Spawning, ModeWithoutItemsNeverPlacesOrReschedules) {
-    StartEffectsGame(1);
+    StartTestGame({.mode = 1, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     for (int32_t stale : {0, TEST_NOW - 1, -5}) {
         game.nextItemTick = stale;
         for (int i = 0; i < 200; i++) SpawnItem();
@@ -206,7 +206,7 @@ TEST(Spawning, ModeWithoutItemsNeverPlacesOrReschedules) {
 }
 
 TEST(Spawning, OnlyOnceTheTickIsPast) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     game.nextItemTick = TEST_NOW;
     SpawnItem();
     EXPECT_TRUE(game.fieldItems.empty());
@@ -228,7 +228,7 @@ TEST(Spawning, NextItemTimesPerModeAndExactAtLargeTicks) {
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " now " << tc.now);
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         HeadlessSetClock(tc.now);
         int32_t lo = INT_MAX, hi = INT_MIN;
         bool odd = false;
@@ -247,7 +247,7 @@ TEST(Spawning, NextItemTimesPerModeAndExactAtLargeTicks) {
 
 // A scale of 0.5 makes every odd draw a tie, which goes to the even neighbour.
 TEST(Spawning, NextItemTimeRoundsHalvesToEven) {
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     game.gameModes[0].itemIntervalScale = 0.5f;
     std::map<int32_t, int> waits;
     for (int i = 0; i < 30000; i++) {
@@ -277,7 +277,7 @@ TEST(Spawning, KindFromTheDrawByTheModesWeights) {
         {4, 0, 0}, {4, 8, 8}, {4, 9, PUTZKOLONNE}, {4, 13, PUTZKOLONNE}, {4, 14, 10}, {4, 17, MEDIC},
         {0, 0, 0}, {0, 9, 9}, {0, 13, MEDIC},
     };
-    StartEffectsGame(0);
+    StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " r " << tc.r);
         game.modeIndex = tc.mode;
@@ -299,7 +299,7 @@ TEST(Spawning, KindsOverManyItemsFollowTheWeights) {
     const int draws = 36000;
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode);
-        StartEffectsGame(tc.mode, 7);
+        StartTestGame({.seed = 7, .mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         game.wallStart = TEST_NOW; // walls of width 0 in mode 4
         int counts[ITEM_KIND_COUNT] = {};
         for (const FieldItem& item : SpawnMany(draws)) counts[item.kind]++;

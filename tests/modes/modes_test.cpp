@@ -67,7 +67,7 @@ TEST(ModeTable, WeightsFollowThePictureNamesExactly) {
 TEST(ClosingWalls, FourWhiteStripsOnlyInTheWallMode) {
     for (int m = 0; m < MODE_COUNT; m++) {
         SCOPED_TRACE(m);
-        StartEffectsGame(m);
+        StartTestGame({.mode = m, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         game.wallStart = TEST_NOW - 25100;
         EXPECT_EQ(WallWidth(), 100);
         ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
@@ -116,7 +116,7 @@ void HoldLeft(int slot, bool held) {
 
 // Two immortal curves circling in the middle, while the walls close in.
 TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
-    StartRunningMatch(4, {0, 1});
+    StartTestGame({.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.nextItemTick = TickCount() + FAR_AWAY_MS; // no items in the way
     for (int s : {0, 1}) {
         PlaceCurve(s, 300.0f + 100 * s, 350.0f, 0.0f);
@@ -182,7 +182,7 @@ TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
 // A trail beside a wall 10 px wide: the walls come first, the trail over them,
 // in both pictures while running and on screen after the round.
 TEST(ClosingWalls, TrailsAreDrawnOverTheWallsInPlayAndAfterTheRound) {
-    StartRunningMatch(4, {0, 1});
+    StartTestGame({.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.slots[0].colour = 3; // orange: white would hide under the wall
     game.nextItemTick = TickCount() + FAR_AWAY_MS;
     game.wallStart = TickCount() - 2500;
@@ -225,7 +225,7 @@ TEST(ModeEffects, DrunkWobbleScalesWithTheMode) {
     } cases[] = {{0, 500.0f}, {2, 1250.0f}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.mode);
-        StartEffectsGame(tc.mode);
+        StartTestGame({.mode = tc.mode, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
         PlaceCurve(0, 300, 300, 0);
         game.curves[0].drunk = 1;
         game.frameSeconds = 1.0f;
@@ -242,7 +242,7 @@ TEST(ModeEffects, DrunkWobbleScalesWithTheMode) {
 }
 
 TEST(ModeEffects, GapScaleZeroGivesGapsOfNoLength) {
-    StartEffectsGame(3);
+    StartTestGame({.mode = 3, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     PlaceCurve(0, 300, 300, 0);
     for (int i = 0; i < 200; i++) ASSERT_EQ(GapDuration(0), 0);
     game.modeIndex = 0;

@@ -26,8 +26,8 @@ void MatchFrame() {
 } // namespace
 
 TEST(ScorePopups, RiseAndFadeToBlackThenGoInTheFirstFrameAfter) {
-    StartPresentationGame(T0);
-    PlaceHead(1, COLOUR_RED, 300, 300, 0.5f, 0); // thickness clamped to 1
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+    ShowHead(1, COLOUR_RED, 300, 300, 0.5f, 0); // thickness clamped to 1
     AddScorePopup(1);
     ASSERT_EQ(game.scorePopups.size(), 1u);
     EXPECT_EQ(game.scorePopups[0].x, 335);
@@ -68,8 +68,8 @@ TEST(ScorePopups, RiseAndFadeToBlackThenGoInTheFirstFrameAfter) {
 }
 
 TEST(ScorePopups, AfterALongGapOneBlackFrameThenGone) {
-    StartPresentationGame(T0);
-    PlaceHead(1, COLOUR_RED, 300, 300, 3, 0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+    ShowHead(1, COLOUR_RED, 300, 300, 3, 0);
     AddScorePopup(1);
     game.slots[1].alive = 0;
     HeadlessSetClock(T0 + 5000);
@@ -84,13 +84,13 @@ TEST(ScorePopups, AfterALongGapOneBlackFrameThenGone) {
 }
 
 TEST(ScorePopups, LabelsOfOneFrameAreDrawnOldestFirstAndRemovedInOrder) {
-    StartPresentationGame(T0);
-    PlaceHead(1, COLOUR_RED, 300, 300, 3, 0);
-    PlaceHead(2, COLOUR_GREEN, 300, 300, 3, 0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+    ShowHead(1, COLOUR_RED, 300, 300, 3, 0);
+    ShowHead(2, COLOUR_GREEN, 300, 300, 3, 0);
     AddScorePopup(1);
     AddScorePopup(2);
     HeadlessSetClock(T0 + 100);
-    PlaceHead(3, COLOUR_BLUE, 100, 100, 3, 0);
+    ShowHead(3, COLOUR_BLUE, 100, 100, 3, 0);
     AddScorePopup(3); // younger: survives the frame that removes the others
     for (int s = 1; s <= 3; s++) game.slots[s].alive = 0;
 
@@ -129,7 +129,7 @@ TEST(PickupNotices, FadeOutWhileFlyingAlongTheHeading) {
         {0, 4000, {510, 210, 0}}, // alpha clamped at 0
     };
     // clang-format on
-    StartPresentationGame(T0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heading << " deg, " << c.age << " ms");
         game.pickupNotices.clear();
@@ -146,7 +146,7 @@ TEST(PickupNotices, FadeOutWhileFlyingAlongTheHeading) {
 }
 
 TEST(PickupNotices, PictureStartsWhereTheItemLayAndGoesAfterItsLife) {
-    StartPresentationGame(T0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     game.itemKinds[2].quad = SolidQuad(48, 48, TEAL);
     AddPickupNotice(2, 100, 100, 0);
     MatchFrame();
@@ -173,7 +173,7 @@ TEST(Flash, FadesInHoldsAndFadesOutOverItsLength) {
         {-1, 0}, {0, 0}, {1, 10}, {24, 245}, {25, 255}, {50, 255}, {74, 255},
         {75, 255}, {76, 245}, {99, 10}, {100, -1}, {101, -1},
     };
-    StartPresentationGame(T0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     StartFlash(FLASH_YELLOW, 100);
     EXPECT_EQ(game.flash.end, T0 + 100);
     EXPECT_EQ(game.flash.length, 100);
@@ -182,7 +182,7 @@ TEST(Flash, FadesInHoldsAndFadesOutOverItsLength) {
 }
 
 TEST(Flash, ANewFlashReplacesARunningOneFromAlphaZero) {
-    StartPresentationGame(T0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     game.FlashQuads[FLASH_RED] = SolidQuad(700, 700, RED);
     game.FlashQuads[FLASH_YELLOW] = SolidQuad(700, 700, YELLOW);
     StartFlash(FLASH_RED, 100);
@@ -205,8 +205,8 @@ TEST(Flash, ANewFlashReplacesARunningOneFromAlphaZero) {
 }
 
 TEST(FloatingThings, AreNeitherDrawnNorAgedOutsideTheFullMatchFrame) {
-    StartPresentationGame(T0);
-    PlaceHead(1, COLOUR_RED, 300, 300, 3, 0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+    ShowHead(1, COLOUR_RED, 300, 300, 3, 0);
     AddScorePopup(1);
     game.slots[1].colour = 0; // no head in the pre-start frame either
     game.itemKinds[2].quad = SolidQuad(48, 48, TEAL);
@@ -241,7 +241,7 @@ TEST(FloatingThings, AreNeitherDrawnNorAgedOutsideTheFullMatchFrame) {
 }
 
 TEST(QuadPass, FlashThenFieldItemsThenNotices) {
-    StartPresentationGame(T0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     game.FlashQuads[FLASH_RED] = SolidQuad(700, 700, RED);
     game.itemKinds[2].quad = SolidQuad(48, 48, TEAL);
     game.itemKinds[3].quad = SolidQuad(48, 48, YELLOW);
@@ -256,11 +256,11 @@ TEST(QuadPass, FlashThenFieldItemsThenNotices) {
 }
 
 TEST(ScorePopups, LieOverTheHeads) {
-    StartPresentationGame(T0);
-    PlaceHead(1, COLOUR_RED, 300, 300, 3, 0);
+    StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+    ShowHead(1, COLOUR_RED, 300, 300, 3, 0);
     AddScorePopup(1); // top-left corner at (337, 334)
     game.slots[1].alive = 0;
-    PlaceHead(2, COLOUR_GREEN, 310, 308, 20, 0); // a wide head under the label
+    ShowHead(2, COLOUR_GREEN, 310, 308, 20, 0); // a wide head under the label
     MatchFrame();
     const Region box = LabelBox(337, 334);
     const std::vector<uint32_t> drawn = Snapshot(box);
@@ -278,9 +278,9 @@ TEST(ScorePopups, LieOverTheHeads) {
 TEST(FloatingThings, AgeInTheRunningAndTheRoundOverPasses) {
     for (const uint8_t phase : {static_cast<uint8_t>(Running), static_cast<uint8_t>(RoundOver)}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        StartPresentationGame(T0);
-        PlaceHead(1, COLOUR_RED, 200, 200, 3, 0);
-        PlaceHead(2, COLOUR_GREEN, 500, 500, 3, 180);
+        StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
+        ShowHead(1, COLOUR_RED, 200, 200, 3, 0);
+        ShowHead(2, COLOUR_GREEN, 500, 500, 3, 180);
         AddScorePopup(1);
         AddPickupNotice(2, 100, 100, 0);
         HeadlessSetClock(T0 + 251);

@@ -62,9 +62,9 @@ TEST(PrestartFrame, HeadsBlinkAndTailsFadeInFromBlack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);
-        StartPresentationGame(c.tick);
+        StartTestGame({.clock = c.tick, .stage = TestStage::BareMatch});
         PaintFieldPicture();
-        PlaceHead(1, COLOUR_RED, 300, 300, 1, 0); // tail runs left of the head
+        ShowHead(1, COLOUR_RED, 300, 300, 1, 0); // tail runs left of the head
         DrawPrestartFrame();
         ExpectFieldMarkers();
         const int js[5] = {-40, -30, -20, -10, 0};
@@ -77,13 +77,13 @@ TEST(PrestartFrame, HeadsBlinkAndTailsFadeInFromBlack) {
 }
 
 TEST(PrestartFrame, PreviewDotsOnOrBeyondTheEdgeAreLeftOutButTheHeadIsWhole) {
-    StartPresentationGame(BLINK_ON);
+    StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
     PaintFieldPicture();
-    PlaceHead(3, COLOUR_GREEN, 20, 500, 1, 0);   // tail reaches field x = -20
-    PlaceHead(5, COLOUR_BLUE, 699, 150, 5, 180); // tail lies wholly at x >= 700
-    PlaceHead(6, COLOUR_GREEN, 400, 20, 1, 90);  // tail reaches field y = -20
-    PlaceHead(8, COLOUR_RED, 0, 600, 1, 180);    // on the edge: no dot of its own
-    PlaceHead(7, COLOUR_RED, 300, 400, 3, 0);    // a tail as thick as the curve
+    ShowHead(3, COLOUR_GREEN, 20, 500, 1, 0);   // tail reaches field x = -20
+    ShowHead(5, COLOUR_BLUE, 699, 150, 5, 180); // tail lies wholly at x >= 700
+    ShowHead(6, COLOUR_GREEN, 400, 20, 1, 90);  // tail reaches field y = -20
+    ShowHead(8, COLOUR_RED, 0, 600, 1, 180);    // on the edge: no dot of its own
+    ShowHead(7, COLOUR_RED, 300, 400, 3, 0);    // a tail as thick as the curve
     DrawPrestartFrame();
     // Dot j = -19 at field x = 1 is drawn, j = -20 at x = 0 is not.
     EXPECT_EQ(HeadlessBackBufferPixel(34, 534), MakeColour(0, 134, 0));
@@ -104,9 +104,9 @@ TEST(PrestartFrame, PreviewDotsOnOrBeyondTheEdgeAreLeftOutButTheHeadIsWhole) {
 }
 
 TEST(PrestartFrame, ShowsTheScorePanelButNoCountdown) {
-    StartPresentationGame(BLINK_ON);
-    PlaceHead(2, COLOUR_RED, 300, 300, 3, 0);
-    PlaceHead(7, COLOUR_GREEN, 400, 400, 3, 0);
+    StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
+    ShowHead(2, COLOUR_RED, 300, 300, 3, 0);
+    ShowHead(7, COLOUR_GREEN, 400, 400, 3, 0);
     game.slots[7].points = 14;
     game.curves[2].immortal = 1;
     game.curves[2].immortalUntil = BLINK_ON + 5000;
@@ -118,18 +118,18 @@ TEST(PrestartFrame, ShowsTheScorePanelButNoCountdown) {
 }
 
 TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
-    StartPresentationGame(BLINK_ON);
+    StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
     PaintFieldPicture();
-    PlaceHead(0, COLOUR_RED, 300, 300, 0.3f, 0);     // clamped to radius 1
-    PlaceHead(2, COLOUR_GREEN, 500, 300, 2.5f, 0);   // radius 2, half to even
-    PlaceHead(4, COLOUR_BLUE, 400, 450, 3, 0);       // dead: no head, keeps its row
+    ShowHead(0, COLOUR_RED, 300, 300, 0.3f, 0);     // clamped to radius 1
+    ShowHead(2, COLOUR_GREEN, 500, 300, 2.5f, 0);   // radius 2, half to even
+    ShowHead(4, COLOUR_BLUE, 400, 450, 3, 0);       // dead: no head, keeps its row
     game.slots[4].alive = 0;
-    PlaceHead(7, COLOUR_YELLOW, 699, 600, 5, 0);     // cut at x = 734
-    PlaceHead(8, COLOUR_CYAN, 1, 100, 5, 0);         // cut at x = 34
-    PlaceHead(1, COLOUR_MAGENTA, 300, 1, 5, 0);      // cut at y = 34
-    PlaceHead(3, COLOUR_VIOLET, 400, 699, 5, 0);     // cut at y = 734
-    PlaceHead(5, COLOUR_ROSE, 200.7f, 600.2f, 2, 0); // centre rounded to (235, 634)
-    PlaceHead(9, COLOUR_ORANGE, 600, 200, 3.7f, 0);  // radius rounded to 4
+    ShowHead(7, COLOUR_YELLOW, 699, 600, 5, 0);     // cut at x = 734
+    ShowHead(8, COLOUR_CYAN, 1, 100, 5, 0);         // cut at x = 34
+    ShowHead(1, COLOUR_MAGENTA, 300, 1, 5, 0);      // cut at y = 34
+    ShowHead(3, COLOUR_VIOLET, 400, 699, 5, 0);     // cut at y = 734
+    ShowHead(5, COLOUR_ROSE, 200.7f, 600.2f, 2, 0); // centre rounded to (235, 634)
+    ShowHead(9, COLOUR_ORANGE, 600, 200, 3.7f, 0);  // radius rounded to 4
     game.slots[0].points = 3;
     game.slots[4].points = 12;
     game.slots[8].points = 7;
@@ -177,8 +177,8 @@ TEST(RoundOverFrame, HeadsBrightenToWhiteOverHalfASecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sinceEnd);
-        StartPresentationGame(BLINK_ON);
-        PlaceHead(0, COLOUR_RED, 300, 300, 3, 0);
+        StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
+        ShowHead(0, COLOUR_RED, 300, 300, 3, 0);
         game.roundPhase = 3;
         game.roundEnd = BLINK_ON - c.sinceEnd;
         DrawMatchFrame();
@@ -187,11 +187,11 @@ TEST(RoundOverFrame, HeadsBrightenToWhiteOverHalfASecond) {
 }
 
 TEST(ResumeFrame, LivingHeadsBlinkWholeOverTheBorderWithoutPreview) {
-    StartPresentationGame(BLINK_HALF);
+    StartTestGame({.clock = BLINK_HALF, .stage = TestStage::BareMatch});
     PaintFieldPicture();
-    PlaceHead(1, COLOUR_RED, 699, 300, 5, 180);
-    PlaceHead(3, COLOUR_GREEN, 300, 300, 3, 0); // a preview would run left
-    PlaceHead(6, COLOUR_BLUE, 500, 500, 3, 0);
+    ShowHead(1, COLOUR_RED, 699, 300, 5, 180);
+    ShowHead(3, COLOUR_GREEN, 300, 300, 3, 0); // a preview would run left
+    ShowHead(6, COLOUR_BLUE, 500, 500, 3, 0);
     game.slots[6].alive = 0;
     game.slots[6].points = 5;
     game.curves[3].immortal = 1;
@@ -231,8 +231,8 @@ TEST(Countdown, ShowsRoundedSecondsOfImmortalityElseOfInvisibility) {
         {"immortality over, invisibility shows", 1, -5, 1, 3000, 1, 3},
         {"immortal flag off", 0, 7000, 0, 0, 0, -1},
     };
-    StartPresentationGame(BLINK_ON);
-    PlaceHead(0, COLOUR_RED, 300, 300, 3, 0);
+    StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
+    ShowHead(0, COLOUR_RED, 300, 300, 3, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurveState& curve = game.curves[0];
@@ -246,8 +246,8 @@ TEST(Countdown, ShowsRoundedSecondsOfImmortalityElseOfInvisibility) {
 }
 
 TEST(Countdown, StandsBelowRightOfTheHeadByTheClampedThickness) {
-    StartPresentationGame(BLINK_ON);
-    PlaceHead(0, COLOUR_RED, 300, 300, -10.0f, 0); // clamped to 1
+    StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
+    ShowHead(0, COLOUR_RED, 300, 300, -10.0f, 0); // clamped to 1
     game.curves[0].immortal = 1;
     game.curves[0].immortalUntil = BLINK_ON + 9400;
     DrawMatchFrame();

@@ -21,7 +21,7 @@ TEST(ResultsKeys, SpaceAndEscapeLetGoTogetherLeaveTheGameInTheLobby) {
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
-        StartPresentationGame(10000);
+        StartTestGame({.clock = 10000, .stage = TestStage::BareMatch});
         JoinSlot(2, COLOUR_RED);
         game.slots[2].points = 3;
         RankSlotsForResults();

@@ -16,9 +16,9 @@ constexpr int32_t PULSE_HALF = 10500; // TrianglePulse(1000) is 0.5 here
 
 // Slots 0, 3 and 5 finished with 21, 9 and 21 points.
 void FinishMatch() {
-    PlaceHead(0, COLOUR_RED, 100, 100, 3);
-    PlaceHead(3, COLOUR_GREEN, 200, 200, 3);
-    PlaceHead(5, COLOUR_BLUE, 300, 300, 3);
+    ShowHead(0, COLOUR_RED, 100, 100, 3);
+    ShowHead(3, COLOUR_GREEN, 200, 200, 3);
+    ShowHead(5, COLOUR_BLUE, 300, 300, 3);
     game.slots[0].points = 21;
     game.slots[3].points = 9;
     game.slots[5].points = 21;
@@ -30,7 +30,7 @@ void FinishMatch() {
 } // namespace
 
 TEST(Results, RankingCopiesTheSlotsHighestFirst) {
-    StartPresentationGame(PULSE_HALF);
+    StartTestGame({.clock = PULSE_HALF, .stage = TestStage::BareMatch});
     FinishMatch();
     const PlayerSlot* r = game.RankedSlots;
     EXPECT_EQ(r[0].points, 21);
@@ -50,7 +50,7 @@ TEST(Results, RankingCopiesTheSlotsHighestFirst) {
 }
 
 TEST(Results, RowsInTheLeadersColoursLevelWithTheHeading) {
-    StartPresentationGame(PULSE_HALF);
+    StartTestGame({.clock = PULSE_HALF, .stage = TestStage::BareMatch});
     FinishMatch();
     DrawResultsScreen();
     EXPECT_EQ(game.mainState, MainResults);
@@ -86,7 +86,7 @@ TEST(Results, RowsInTheLeadersColoursLevelWithTheHeading) {
 TEST(Results, ReleasingSpaceOrEscapeEmptiesEveryPlaceAndShowsTheLobbyNext) {
     for (int key : {KEY_SPACE, KEY_ESCAPE}) {
         SCOPED_TRACE(key);
-        StartPresentationGame(PULSE_HALF);
+        StartTestGame({.clock = PULSE_HALF, .stage = TestStage::BareMatch});
         FinishMatch();
         RunPasses(1);
         const Region rows = {420, 150, 180, 150};

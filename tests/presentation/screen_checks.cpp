@@ -6,33 +6,6 @@
 
 #include "support/test_game.h"
 
-void StartPresentationGame(int32_t tick) {
-    StartTestGame();
-    for (int s = 0; s < SLOT_COUNT; s++) {
-        game.slots[s].colour = 0;
-        game.slots[s].alive = 0;
-        game.slots[s].points = 0;
-        game.curves[s] = CurveState{};
-        game.curves[s].thickness = 3.0f;
-    }
-    game.scorePopups.clear();
-    game.pickupNotices.clear();
-    game.fieldItems.clear();
-    game.flash = FlashState{};
-    game.mainState = MainMatch;
-    game.roundPhase = 2;
-    HeadlessSetClock(tick);
-}
-
-void PlaceHead(int slot, int colour, float x, float y, float thickness, float heading) {
-    game.slots[slot].colour = static_cast<int8_t>(colour);
-    game.slots[slot].alive = 1;
-    game.curves[slot].x = x;
-    game.curves[slot].y = y;
-    game.curves[slot].thickness = thickness;
-    game.curves[slot].heading = heading;
-}
-
 namespace {
 
 std::vector<uint32_t> Pixels(Region r, uint32_t (*source)(int, int)) {

@@ -21,12 +21,6 @@ struct Region {
     int h;
 };
 
-// A fresh headless game with fonts and pictures, every slot out, clock set.
-void StartPresentationGame(int32_t tick);
-
-// Makes a slot take part and alive with its head at a field position.
-void PlaceHead(int slot, int colour, float x, float y, float thickness, float heading = 0.0f);
-
 std::vector<uint32_t> Snapshot(Region r);
 std::vector<uint32_t> LastFrameSnapshot(Region r);
 

@@ -258,7 +258,7 @@ TEST(ExtremeStates, TenCurvesAtTheirLimitsNeitherCrashNorHang) {
     };
     for (const Extreme& extreme : extremes) {
         SCOPED_TRACE("thickness " + std::to_string(extreme.thickness));
-        StartTestGame(3, 16);
+        StartTestGame({.seed = 3, .msPerFlip = 16});
         HeadlessSetClock(INT32_MAX - 20000);
         game.lastFrameTick = static_cast<uint32_t>(TickCount());
         for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, s + 1);
@@ -293,7 +293,7 @@ TEST(ExtremeStates, TenCurvesAtTheirLimitsNeitherCrashNorHang) {
 // A stall (the machine suspended for 30 s) counts as a quarter second of
 // motion; ordinary frames keep their real length.
 TEST(ExtremeStates, AStalledPassCountsAsAQuarterSecond) {
-    StartTestGame(1, 30000);
+    StartTestGame({.seed = 1, .msPerFlip = 30000});
     RunPasses(1);
     EXPECT_FLOAT_EQ(game.frameSeconds, 0.25f);
     HeadlessSetMsPerFlip(250);

@@ -48,7 +48,7 @@ int32_t TimeInPhase(uint8_t phase, int32_t since, int maxPasses = 400) {
 // a pause and every timed effect straddle the crossing; the later rounds end
 // by slot 0 turning in circles until it runs into its own trail.
 void PlayMatchAcross(int32_t crossing, int32_t beforeCrossing, int mode) {
-    StartTestGame(11, FRAME_MS);
+    StartTestGame({.seed = 11, .msPerFlip = FRAME_MS});
     HeadlessSetClock(TickMinus(crossing, beforeCrossing));
     game.lastFrameTick = static_cast<uint32_t>(TickCount());
     game.modeIndex = mode;

@@ -38,7 +38,7 @@ TEST(ProbeAngles, FollowTheRoundedStepAndAlwaysReachTheFarSide) {
 class CollisionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartTestGame(3);
+        StartTestGame({.seed = 3});
         MakeLiving(0);
         MakeLiving(1);
         MakeLiving(2);
@@ -157,7 +157,7 @@ TEST(Scoring, PointsFollowTheOrderOfDeaths) {
         {"the round goes on with two left", 3, {{1}}, {false}, {1, 0, 1}, false},
     };
     for (const ScoreCase& c : cases) {
-        StartTestGame(1);
+        StartTestGame({.seed = 1});
         for (int s = 0; s < c.players; s++) {
             MakeLiving(s);
             PlaceHead(s, 100.0f + 50.0f * s, 100.0f, 0.0f);
@@ -183,7 +183,7 @@ TEST(Scoring, PointsFollowTheOrderOfDeaths) {
 }
 
 TEST(Scoring, TwoCurvesHittingAWallInOneRealFrameBothScore) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     ClearField();
     PlaceHead(0, 300.0f, 200.0f, 0.0f);
     PlaceHead(1, 300.0f, 400.0f, 0.0f);

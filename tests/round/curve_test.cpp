@@ -10,7 +10,10 @@ namespace {
 
 class CurveTest : public ::testing::Test {
 protected:
-    void SetUp() override { StartSingleCurve(7, 0.1f); }
+    void SetUp() override {
+        StartTestGame({.seed = 7, .frameSeconds = 0.1f});
+        PlaceLoneCurve();
+    }
 };
 
 TEST_F(CurveTest, TurnRateIsCappedByTheTightestCircle) {

@@ -20,7 +20,7 @@ namespace {
 int32_t NextPassTick() { return TickCount(); }
 
 TEST(Phases, SetupFallsThroughToPrestartInTheSamePass) {
-    StartMatch(3);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1, 2}, .stage = TestStage::MatchSetup});
     const int32_t tick = NextPassTick();
     game.trailDots.push_back(TrailDot{});
     game.scorePopups.push_back(ScorePopup{});
@@ -39,7 +39,7 @@ TEST(Phases, SetupFallsThroughToPrestartInTheSamePass) {
 }
 
 TEST(Phases, PrestartLastsALittleMoreThanTwoSeconds) {
-    StartMatch(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchSetup});
     RunPasses(1);
     const int32_t start = game.phaseStart;
     const float x = game.curves[0].x;
@@ -59,7 +59,7 @@ TEST(Phases, PrestartLastsALittleMoreThanTwoSeconds) {
 }
 
 TEST(Phases, PauseLetsTheFrameRunAndShowsThePausePictureOverIt) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     HeadlessSetKey(KEY_P, true);
     RunPasses(1);
     ASSERT_EQ(game.roundPhase, Running);
@@ -88,7 +88,8 @@ TEST(Phases, PauseLetsTheFrameRunAndShowsThePausePictureOverIt) {
 }
 
 TEST(Phases, ResumingShiftsEveryDeadlineByTheWholePause) {
-    StartRunning(2, 4); // the mode with closing walls
+    // The mode with closing walls.
+    StartTestGame({.mode = 4, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     game.curves[0].invisible = 1;
     game.curves[0].invisibleUntil = TickCount() + 3000;
     game.curves[0].invisibleSpan = 3000;
@@ -129,7 +130,7 @@ TEST(Phases, ResumingShiftsEveryDeadlineByTheWholePause) {
 }
 
 TEST(Phases, PauseInTheFrameThatEndsTheRoundIsLost) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     HeadlessSetKey(KEY_P, true);
     RunPasses(1);
     HeadlessSetKey(KEY_P, false);
@@ -145,7 +146,7 @@ TEST(Phases, PauseInTheFrameThatEndsTheRoundIsLost) {
 }
 
 TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoastAndLightUp) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     BlockAhead(0);
     const float deadX = game.curves[0].x;
     const float deadY = game.curves[0].y;
@@ -186,12 +187,12 @@ TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoastAndLight
 // Drives the running round into each phase, then releases Escape.
 void ReachPhase(uint8_t phase) {
     if (phase == Prestart) {
-        StartMatch(2);
+        StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchSetup});
         RunPasses(1);
         ASSERT_EQ(game.roundPhase, phase);
         return;
     }
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     if (phase == RoundOver) {
         BlockAhead(0);
         RunPasses(1);
@@ -326,7 +327,10 @@ TEST(Phases, MatchEndsAtTheTarget) {
         {"three players reach 20", {18, 17, 5}, {2, 1}, true, {20, 18, 5}},
     };
     for (const Case& c : cases) {
-        StartRunning(static_cast<int>(c.before.size()));
+        StartTestGame({.mode = QUIET_MODE,
+                       .slots = FirstSlots(static_cast<int>(c.before.size())),
+                       .stage = TestStage::MatchRunning,
+                       .gapsOff = true});
         for (size_t s = 0; s < c.before.size(); s++) game.slots[s].points = c.before[s];
         PlayRound(c.deaths);
         // The first to die scores nothing for the later death.
@@ -348,7 +352,7 @@ TEST(Phases, MatchEndsAtTheTarget) {
 TEST(SlowFrames, CurvesCrossingWithinOneLongFrameStillMeet) {
     for (int32_t ms : {16, 250}) {
         SCOPED_TRACE("frames of " + std::to_string(ms) + " ms");
-        StartRunning(2);
+        StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
         HeadlessSetMsPerFlip(ms);
         RunPasses(1); // from here on every frame is ms long
         ASSERT_EQ(game.roundPhase, Running);
@@ -363,7 +367,7 @@ TEST(SlowFrames, CurvesCrossingWithinOneLongFrameStillMeet) {
 // At top speed a slow frame moves a head 1250 px: it must still wrap on
 // every stretch, stay on the field and die when it meets a trail.
 TEST(SlowFrames, AHeadAtTopSpeedStaysOnTheFieldAndCanDie) {
-    StartRunning(1);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0}, .stage = TestStage::MatchRunning, .gapsOff = true});
     HeadlessSetMsPerFlip(250);
     RunPasses(1);
     ClearField();
@@ -382,7 +386,7 @@ TEST(SlowFrames, AHeadAtTopSpeedStaysOnTheFieldAndCanDie) {
 
 TEST(Placement, TenCurvesFindStartPositionsApartAndAwayFromTheEdges) {
     for (uint32_t seed = 1; seed <= 12; seed++) {
-        StartMatch(10, QUIET_MODE, seed);
+        StartTestGame({.seed = seed, .mode = QUIET_MODE, .slots = FirstSlots(10), .stage = TestStage::MatchSetup});
         RunPasses(1);
         ASSERT_EQ(game.roundPhase, Prestart);
         for (int a = 0; a < SLOT_COUNT; a++) {
@@ -412,7 +416,7 @@ struct Draws {
     int32_t x, y, heading, intervalDraw, lengthDraw;
 };
 Draws FirstDraws(uint32_t seed) {
-    StartTestGame(seed);
+    StartTestGame({.seed = seed});
     Draws d;
     d.x = RandomUpTo(700);
     d.y = RandomUpTo(700);
@@ -424,7 +428,7 @@ Draws FirstDraws(uint32_t seed) {
 
 // One slot to place on a black field; slot 1 takes part, parked where the test says.
 void PlaceOnBlackField(uint32_t seed, float otherX, float otherY) {
-    StartTestGame(seed);
+    StartTestGame({.seed = seed});
     HeadlessSetClock(40000);
     JoinSlot(0, TestColourOf(0));
     JoinSlot(1, TestColourOf(1));
@@ -475,7 +479,7 @@ TEST(Placement, TheFirstFreeCandidateIsTakenFromTheDrawsInOrder) {
 }
 
 TEST(Placement, AWhiteFloorDoesNotHangThePlacement) {
-    StartTestGame(4);
+    StartTestGame({.seed = 4});
     for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, TestColourOf(s));
     PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
     ParkHeads();
@@ -490,7 +494,7 @@ TEST(Placement, AWhiteFloorDoesNotHangThePlacement) {
 TEST(Placement, WithoutRoomTheClearestCandidateIsTaken) {
     // White everywhere but a black disc of radius 30: no candidate passes,
     // and the one taken lies well inside the black disc.
-    StartTestGame(9);
+    StartTestGame({.seed = 9});
     JoinSlot(0, TestColourOf(0));
     PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));

@@ -46,7 +46,7 @@ TEST(PlacementSearch, AFewValidPlacesAreFoundWhateverTheDraws) {
     for (const Case& tc : cases) {
         for (uint32_t seed = 1; seed <= 6; seed++) {
             SCOPED_TRACE(testing::Message() << tc.what << ", seed " << seed);
-            StartTestGame(seed);
+            StartTestGame({.seed = seed});
             for (int s = 0; s < tc.slots; s++) JoinSlot(s, TestColourOf(s));
             PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
             ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
@@ -67,7 +67,7 @@ TEST(PlacementSearch, AFewValidPlacesAreFoundWhateverTheDraws) {
 TEST(PlacementSearch, AStripJustWideEnoughTakesItsMiddleColumn) {
     for (uint32_t seed = 1; seed <= 6; seed++) {
         SCOPED_TRACE(seed);
-        StartTestGame(seed);
+        StartTestGame({.seed = seed});
         JoinSlot(0, TestColourOf(0));
         PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
         PaintBox(game.FieldPicture, 300, 0, 101, 700, 0);
@@ -96,7 +96,7 @@ TEST(PlacementSearch, TheOnlyPlaceIsFoundAndAPixelAtFiftyPixelsRulesItOut) {
     for (const Case& tc : cases) {
         for (uint32_t seed = 1; seed <= 3; seed++) {
             SCOPED_TRACE(testing::Message() << tc.what << ", seed " << seed);
-            StartTestGame(seed);
+            StartTestGame({.seed = seed});
             JoinSlot(0, TestColourOf(0));
             PaintBox(game.FieldPicture, 0, 0, 700, 700, WHITE);
             ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));

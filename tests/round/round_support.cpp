@@ -8,38 +8,7 @@
 #include "data/round_phase.h"
 #include "rules/round/phases.h"
 
-int TestColourOf(int slot) { return 2 + slot; }
-
-void StartMatch(int players, int mode, uint32_t seed) {
-    StartTestGame(seed);
-    game.modeIndex = mode;
-    for (int s = 0; s < players; s++) JoinSlot(s, TestColourOf(s));
-    TapKey(KEY_SPACE);
-    ASSERT_EQ(game.mainState, MainMatch) << "the lobby did not start the match";
-    ASSERT_EQ(game.roundPhase, Setup);
-}
-
-bool RunUntilPhase(uint8_t phase, int maxPasses) {
-    for (int i = 0; i < maxPasses; i++) {
-        if (game.roundPhase == phase) return true;
-        if (RunPasses(1) != 1) return false;
-    }
-    return game.roundPhase == phase;
-}
-
-void PutOffGaps() {
-    for (int s = 0; s < SLOT_COUNT; s++) {
-        if (!TakesPart(s)) continue;
-        game.curves[s].nextGap = TickPlus(TickCount(), 10000000);
-        game.curves[s].gapLength = 0;
-    }
-}
-
-void StartRunning(int players, int mode, uint32_t seed) {
-    StartMatch(players, mode, seed);
-    ASSERT_TRUE(RunUntilPhase(Running));
-    PutOffGaps();
-}
+int TestColourOf(int slot) { return FIRST_TEST_COLOUR + slot; }
 
 void MakeLiving(int slot) {
     JoinSlot(slot, TestColourOf(slot));
@@ -47,27 +16,15 @@ void MakeLiving(int slot) {
     game.slots[slot].justDied = 0;
 }
 
-void StartSingleCurve(uint32_t seed, float frameSeconds) {
-    StartTestGame(seed);
+void PlaceLoneCurve() {
     MakeLiving(0);
     PlaceHead(0, 350.0f, 350.0f, 0.0f);
-    game.frameSeconds = frameSeconds;
     ClearField();
 }
 
 void ClearField() {
     ResetField();
     game.trailDots.clear();
-}
-
-Colour PicturePixel(SpriteHandle picture, int x, int y) {
-    if (!BeginDrawing(CanvasOfSprite(picture))) {
-        ADD_FAILURE() << "picture cannot be opened";
-        return INVALID_PIXEL;
-    }
-    const Colour c = ReadPixel(x, y);
-    EndDrawing();
-    return c;
 }
 
 void PaintBox(SpriteHandle picture, int x, int y, int w, int h, Colour colour) {

@@ -15,7 +15,10 @@ namespace {
 
 class TrailTest : public ::testing::Test {
 protected:
-    void SetUp() override { StartSingleCurve(11, 0.016f); }
+    void SetUp() override {
+        StartTestGame({.seed = 11, .frameSeconds = 0.016f});
+        PlaceLoneCurve();
+    }
 };
 
 TEST_F(TrailTest, DotsRipenBetweenTheNearAndFarBounds) {
@@ -303,7 +306,7 @@ double LaneCoverage() {
 // One curve along the lane for 6.8 s (680 px, short of its own tail), with a
 // gap due after 3008 ms, a tick that a frame lands on exactly.
 double RunLane(bool withGaps) {
-    StartRunning(2, QUIET_MODE, 5);
+    StartTestGame({.seed = 5, .mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     if (!withGaps) game.gameModes[QUIET_MODE].gapScale = 0.0f;
     ClearField();
     InitCurve(0, 10.0f, 100.0f);
@@ -326,7 +329,7 @@ TEST(TrailFlow, GapScaleZeroLeavesUnbrokenTrails) {
 }
 
 TEST(TrailFlow, StraightCurvesNeverDieOnTheirOwnTrail) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     ClearField();
     PlaceHead(0, 300.0f, 100.0f, 0.0f);
     PlaceHead(1, 300.0f, 350.0f, 180.0f);
@@ -338,7 +341,7 @@ TEST(TrailFlow, StraightCurvesNeverDieOnTheirOwnTrail) {
 }
 
 TEST(TrailFlow, TurningBackIntoTheRipeTrailKills) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     ClearField();
     PlaceHead(0, 200.0f, 200.0f, 0.0f);
     PlaceHead(1, 100.0f, 600.0f, 0.0f);
@@ -353,7 +356,7 @@ TEST(TrailFlow, TurningBackIntoTheRipeTrailKills) {
 }
 
 TEST(TrailFlow, ImmortalTrailIsRainbowOnScreenButFullColourForCollisions) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     ClearField();
     PlaceHead(0, 100.0f, 100.0f, 0.0f);
     PlaceHead(1, 100.0f, 500.0f, 0.0f);
@@ -373,7 +376,7 @@ TEST(TrailFlow, ImmortalTrailIsRainbowOnScreenButFullColourForCollisions) {
 }
 
 TEST(TrailFlow, StartTailsFadeInOnScreenAndRipenInTheCollisionPicture) {
-    StartMatch(1);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0}, .stage = TestStage::MatchSetup});
     ASSERT_TRUE(RunUntilPhase(Prestart));
     ClearField();
     PlaceHead(0, 300.0f, 300.0f, 0.0f);
@@ -398,7 +401,8 @@ TEST(TrailFlow, StartTailsFadeInOnScreenAndRipenInTheCollisionPicture) {
 namespace {
 
 TEST(TrailFlow, ACurveThickerThanTheFieldStillLaysEveryDotAndFillsThePicture) {
-    StartSingleCurve(2, 0.05f); // 5 px: six backward points
+    StartTestGame({.seed = 2, .frameSeconds = 0.05f}); // 5 px: six backward points
+    PlaceLoneCurve();
     game.curves[0].thickness = 800.0f;
     game.curves[0].x = 2.0f;    // each point near the left and top edges: three discs
     game.curves[0].y = 2.0f;

@@ -27,13 +27,6 @@ void ExpectTotals() {
     }
 }
 
-Colour FieldPixel(SpriteHandle picture, int x, int y) {
-    if (!BeginDrawing(CanvasOfSprite(picture))) return INVALID_PIXEL;
-    Colour c = ReadPixel(x, y);
-    EndDrawing();
-    return c;
-}
-
 TEST(Assets, EveryPictureLoadsAtTheRightSize) {
     StartTestGame();
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
@@ -178,13 +171,13 @@ TEST(Assets, ResetFieldCopiesTheFloorIntoBothPictures) {
     EndDrawing();
     ResetField();
     for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
-        EXPECT_EQ(FieldPixel(picture, 120, 120), 0u);
-        EXPECT_EQ(FieldPixel(picture, 602, 12), MakeColour(9, 9, 9));
+        EXPECT_EQ(PicturePixel(picture, 120, 120), 0u);
+        EXPECT_EQ(PicturePixel(picture, 602, 12), MakeColour(9, 9, 9));
         // In place: the floor lies at (0, 0).
-        EXPECT_EQ(FieldPixel(picture, 600, 10), MakeColour(9, 9, 9));
-        EXPECT_EQ(FieldPixel(picture, 604, 14), MakeColour(9, 9, 9));
-        EXPECT_EQ(FieldPixel(picture, 605, 12), 0u);
-        EXPECT_EQ(FieldPixel(picture, 602, 15), 0u);
+        EXPECT_EQ(PicturePixel(picture, 600, 10), MakeColour(9, 9, 9));
+        EXPECT_EQ(PicturePixel(picture, 604, 14), MakeColour(9, 9, 9));
+        EXPECT_EQ(PicturePixel(picture, 605, 12), 0u);
+        EXPECT_EQ(PicturePixel(picture, 602, 15), 0u);
     }
     // The screen is the blit target again.
     ClearBackBuffer(0);
@@ -250,7 +243,7 @@ TEST_F(MissingPicture, FloorKeepsTheFieldsBlackAtReset) {
     EXPECT_EQ(game.FloorPicture, 0);
     EXPECT_NE(game.PausePicture, 0);
     ResetField();
-    EXPECT_EQ(FieldPixel(game.FieldPicture, 350, 350), 0u);
+    EXPECT_EQ(PicturePixel(game.FieldPicture, 350, 350), 0u);
     ExpectTotals();
 }
 

@@ -28,7 +28,7 @@ uint64_t FoldFrame(uint64_t hash, const std::vector<uint32_t>& frame) {
 // were presented. With `thick` the curves start at thickness 200 near the
 // field's edges, so that their discs wrap and overlap in large batches.
 uint64_t MatchHash(int mode, int passes, bool thick) {
-    StartTestGame(7 + static_cast<uint32_t>(mode), 16);
+    StartTestGame({.seed = 7 + static_cast<uint32_t>(mode), .msPerFlip = 16});
     for (int s = 0; s < SLOT_COUNT; s++) JoinSlot(s, s + 1);
     game.modeIndex = mode;
     game.mainState = MainMatch;

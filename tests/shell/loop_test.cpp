@@ -227,7 +227,7 @@ TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
 }
 
 TEST(MainLoop, FrameSeconds) {
-    StartTestGame(1, 0); // the clock stands still between passes
+    StartTestGame({.seed = 1, .msPerFlip = 0}); // the clock stands still between passes
     EXPECT_EQ(game.frameSeconds, 0.0f);
     RunPasses(1);
     EXPECT_EQ(game.frameSeconds, 0.0001f);

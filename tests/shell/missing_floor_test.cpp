@@ -12,13 +12,6 @@ namespace {
 
 constexpr Colour MARK = 0x00406080u;
 
-Colour PixelOf(SpriteHandle picture, int x, int y) {
-    if (!BeginDrawing(CanvasOfSprite(picture))) return INVALID_PIXEL;
-    const Colour c = ReadPixel(x, y);
-    EndDrawing();
-    return c;
-}
-
 int LitPixels(SpriteHandle picture) {
     int lit = 0;
     if (!BeginDrawing(CanvasOfSprite(picture))) return -1;
@@ -58,8 +51,8 @@ TEST(MissingFloor, EveryResetLeavesBothFieldPicturesBlack) {
             EndDrawing();
         }
         tc.reset();
-        EXPECT_EQ(PixelOf(game.FieldPicture, 20, 20), 0u);
-        EXPECT_EQ(PixelOf(game.CollisionPicture, 650, 350), 0u);
+        EXPECT_EQ(PicturePixel(game.FieldPicture, 20, 20), 0u);
+        EXPECT_EQ(PicturePixel(game.CollisionPicture, 650, 350), 0u);
         EXPECT_EQ(LitPixels(game.CollisionPicture), 0);
         EXPECT_EQ(LitPixels(game.FieldPicture), 0);
     }

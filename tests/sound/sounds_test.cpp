@@ -71,7 +71,7 @@ TEST(Sounds, EverySoundIsShortQuietEnoughAndStartsAndEndsSoftly) {
 }
 
 TEST(Sounds, CountInTicksOnEachHalfSecondThenTheStartTone) {
-    StartMatch(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchSetup});
     RunPasses(1); // the set-up pass, at the tick the pre-start begins
     const int32_t start = game.phaseStart;
     ASSERT_TRUE(RunUntilPhase(Running));
@@ -89,7 +89,7 @@ TEST(Sounds, DeathCrashIsPannedByTheHeadAndTheLastDeathEndsWithAPhrase) {
     };
     // pan = x / 350 - 1 over the 700-pixel field.
     for (const Case c : {Case{70.0f, -0.8f}, Case{350.0f, 0.0f}, Case{630.0f, 0.8f}}) {
-        StartRunning(2);
+        StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
         PlaceHead(0, c.x, 350.0f, 0.0f);
         PlaceHead(1, 350.0f, 100.0f, 180.0f);
         BlockAhead(0);
@@ -114,7 +114,7 @@ TEST(Sounds, PickupsSoundByBadgeColourAndFieldItemsAddTheirOwn) {
         {KIND_EXPLOSION, {SOUND_PICK_FIELD, SOUND_EXPLOSION}},
     };
     for (const Case& c : cases) {
-        StartRunning(2);
+        StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
         PlaceHead(0, 350.0f, 350.0f, 0.0f);
         PlaceHead(1, 350.0f, 100.0f, 180.0f);
         ItemAhead(c.kind);
@@ -138,7 +138,7 @@ TEST(Sounds, LobbyBlipsOnColourStepsAndClicksOnModeTurns) {
 }
 
 TEST(Sounds, PauseAndResumeClickAndTheResumeCountsIn) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     PlaceHead(0, 350.0f, 350.0f, 0.0f);
     PlaceHead(1, 350.0f, 100.0f, 180.0f);
     const size_t before = HeadlessSounds().size();
@@ -177,7 +177,7 @@ TEST(Sounds, TheRateLimitHoldsAcrossTheTickCounterWrapping) {
 }
 
 TEST(Sounds, TheWallToneRisesAsTheWallsCloseAndStopsOutsideTheRunningRound) {
-    StartRunning(2, WALL_MODE);
+    StartTestGame({.mode = WALL_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     PlaceHead(0, 350.0f, 350.0f, 0.0f);
     PlaceHead(1, 350.0f, 300.0f, 180.0f);
     game.wallStart = TickCount(); // walls at width 0 now
@@ -194,13 +194,13 @@ TEST(Sounds, TheWallToneRisesAsTheWallsCloseAndStopsOutsideTheRunningRound) {
 }
 
 TEST(Sounds, NoToneWithoutWalls) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     RunPasses(3);
     EXPECT_EQ(HeadlessToneVolume(), 0.0f);
 }
 
 TEST(Sounds, MKeySilencesEverythingShowsTheMarkAndANotice) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     PlaceHead(0, 70.0f, 350.0f, 0.0f);
     PlaceHead(1, 350.0f, 100.0f, 180.0f);
     ASSERT_EQ(CountLitFramePixels(984, 730, 40, 38), 0) << "the corner is empty with sound on";
@@ -227,7 +227,7 @@ TEST(Sounds, MKeySilencesEverythingShowsTheMarkAndANotice) {
 }
 
 TEST(Sounds, NoMarkOnThePauseScreen) {
-    StartRunning(2);
+    StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});
     PlaceHead(0, 350.0f, 350.0f, 0.0f);
     PlaceHead(1, 350.0f, 100.0f, 180.0f);
     TapKey(KEY_M);

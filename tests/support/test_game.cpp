@@ -8,6 +8,11 @@
 #include <string>
 #include <system_error>
 
+#include "data/keys.h"
+#include "data/round_phase.h"
+#include "rules/players/players.h"
+#include "rules/round/phases.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,12 +66,67 @@ struct ShutdownAfterAllTests : testing::Environment {
 
 } // namespace
 
-void StartTestGame(uint32_t seed, int32_t msPerFlip) {
+namespace {
+
+void EmptyTheMatchScreen() {
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        game.slots[s].colour = 0;
+        game.slots[s].alive = 0;
+        game.slots[s].points = 0;
+        game.curves[s] = CurveState{};
+        game.curves[s].thickness = 3.0f;
+    }
+    game.scorePopups.clear();
+    game.pickupNotices.clear();
+    game.fieldItems.clear();
+    game.flash = FlashState{};
+    game.mainState = MainMatch;
+    game.roundPhase = Running;
+}
+
+} // namespace
+
+void StartTestGame(const TestStart& start) {
     HeadlessOptions options;
-    options.seed = seed;
-    options.msPerFlip = msPerFlip;
+    options.seed = start.seed;
+    options.msPerFlip = start.msPerFlip;
     UseHeadlessBackend(options);
     ASSERT_EQ(StartGame(), 0) << "start-up failed";
+    if (start.stage == TestStage::BareMatch) EmptyTheMatchScreen();
+    if (start.mode) game.modeIndex = *start.mode;
+    for (int s : start.slots) JoinSlot(s, start.firstColour + s);
+    if (start.clock) HeadlessSetClock(*start.clock);
+    if (start.frameSeconds) game.frameSeconds = *start.frameSeconds;
+    if (start.stage != TestStage::MatchSetup && start.stage != TestStage::MatchRunning) return;
+    TapKey(KEY_SPACE);
+    ASSERT_EQ(game.mainState, MainMatch) << "the lobby did not start the match";
+    ASSERT_EQ(game.roundPhase, Setup);
+    if (start.stage != TestStage::MatchRunning) return;
+    ASSERT_TRUE(RunUntilPhase(Running, 1000)) << "the round did not start running";
+    ASSERT_EQ(game.mainState, MainMatch);
+    if (start.gapsOff) PutOffGaps();
+}
+
+std::vector<int> FirstSlots(int n) {
+    std::vector<int> slots;
+    for (int s = 0; s < n; s++) slots.push_back(s);
+    return slots;
+}
+
+bool RunUntilPhase(uint8_t phase, int maxPasses) {
+    for (int i = 0; i < maxPasses; i++) {
+        if (game.roundPhase == phase) return true;
+        if (RunPasses(1) != 1) return false;
+    }
+    return game.roundPhase == phase;
+}
+
+void PutOffGaps() {
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        if (!TakesPart(s)) continue;
+        game.curves[s].nextGap = TickPlus(TickCount(), 10000000);
+        game.curves[s].gapLength = 0;
+    }
 }
 
 int RunPasses(int n) {
@@ -124,4 +184,23 @@ void PlaceHead(int slot, float x, float y, float heading) {
     c.turnRate = 250.0f;
     c.thickness = 3.0f;
     c.nextGap = TickPlus(TickCount(), 100000000);
+}
+
+void ShowHead(int slot, int colour, float x, float y, float thickness, float heading) {
+    game.slots[slot].colour = static_cast<int8_t>(colour);
+    game.slots[slot].alive = 1;
+    game.curves[slot].x = x;
+    game.curves[slot].y = y;
+    game.curves[slot].thickness = thickness;
+    game.curves[slot].heading = heading;
+}
+
+Colour PicturePixel(SpriteHandle picture, int x, int y) {
+    if (!BeginDrawing(CanvasOfSprite(picture))) {
+        ADD_FAILURE() << "picture cannot be opened";
+        return INVALID_PIXEL;
+    }
+    const Colour c = ReadPixel(x, y);
+    EndDrawing();
+    return c;
 }
