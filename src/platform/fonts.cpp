@@ -139,7 +139,8 @@ inline __m128i Div255x8(__m128i x) {
 }
 #endif
 
-void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
+void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
+    const Image& image = writer.Picture();
     const int64_t x0 = std::max<int64_t>(left, 0);
     const int64_t y0 = std::max<int64_t>(top, 0);
     const int64_t x1 = std::min<int64_t>(left + glyph.width, image.width);
@@ -159,7 +160,7 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
 #endif
     for (int64_t y = y0; y < y1; y++) {
         const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
-        uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
+        uint32_t* out = writer.Row(y, x0, x1 - 1) + x0;
         const int64_t count = x1 - x0;
         int64_t i = 0;
 #ifdef SCHLINGORA_SSE2
@@ -200,7 +201,6 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
             out[i] = a == 0 ? d : mixed;
         }
     }
-    NoteWritten(image, x0, y0, x1 - 1, y1 - 1);
 }
 
 bool EnsureFontconfig() {
@@ -319,8 +319,7 @@ void DrawString(int x, int y, const char* text, Colour colour) {
     Font* font = FontOf(fonts.current);
     // Discs gathered elsewhere on the canvas stay gathered: each glyph
     // settles only those under it.
-    Image* image = CurrentCanvasFor(0, 0, -1, -1);
-    if (font == nullptr || image == nullptr || text == nullptr) return;
+    if (font == nullptr || !WriteCanvasIn(0, 0, -1, -1) || text == nullptr) return;
     // Mode 1 leaves the background; otherwise the text box is black first.
     if (fonts.drawMode != 1) DrawBox(x, y, TextPixelWidth(text), font->height, 0);
     int64_t pen = x;
@@ -332,8 +331,7 @@ void DrawString(int x, int y, const char* text, Colour colour) {
         if (!glyph.coverage.empty()) {
             const int64_t gx = pen + glyph.offsetX;
             const int64_t gy = int64_t(y) + glyph.offsetY;
-            CurrentCanvasFor(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1);
-            BlendGlyph(*image, glyph, gx, gy, colour);
+            BlendGlyph(WriteCanvasIn(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1), glyph, gx, gy, colour);
         }
         pen += glyph.advance;
         previous = cp;
