@@ -28,6 +28,9 @@ struct Glyph {
     int offsetY = 0; // coverage row 0 relative to the line's top
     int width = 0;
     int height = 0;
+    // Rows of `stride` coverages, padded with zeros to whole groups of four
+    // so that blending takes a row four pixels at a time to its end.
+    int stride = 0;
     std::vector<uint8_t> coverage;
 };
 
@@ -114,10 +117,11 @@ const Glyph& GlyphOf(Font& font, uint32_t cp) {
             glyph.height = bottom - top + 1;
             glyph.offsetX = std::min(minx, 0) + left;
             glyph.offsetY = std::min(TTF_FontAscent(font.ttf) - maxy, 0) + top;
-            glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+            glyph.stride = (glyph.width + 3) / 4 * 4;
+            glyph.coverage.assign(static_cast<size_t>(glyph.stride) * glyph.height, 0);
             for (int y = 0; y < glyph.height; y++) {
                 const uint8_t* row = pixels + static_cast<size_t>(y + top) * surface->pitch + left;
-                std::copy(row, row + glyph.width, &glyph.coverage[static_cast<size_t>(y) * glyph.width]);
+                std::copy(row, row + glyph.width, &glyph.coverage[static_cast<size_t>(y) * glyph.stride]);
             }
         }
         SDL_UnlockSurface(surface);
@@ -157,15 +161,18 @@ void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i topFill = _mm_set1_epi32(static_cast<int>(top8));
+    // Into the padding where the picture has room, so that no pixel is left
+    // for one-by-one blending; padded pixels have no coverage and stay.
+    const int64_t wideCount = std::min<int64_t>(left + glyph.stride, image.width) - x0;
 #endif
     for (int64_t y = y0; y < y1; y++) {
-        const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
+        const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.stride + (x0 - left)];
         uint32_t* out = writer.Row(y, x0, x1 - 1) + x0;
         const int64_t count = x1 - x0;
         int64_t i = 0;
 #ifdef SCHLINGORA_SSE2
         // Four pixels at a time; the same arithmetic as the single pixels below.
-        for (; i + 4 <= count; i += 4) {
+        for (; i + 4 <= wideCount; i += 4) {
             uint32_t fourCoverages;
             std::memcpy(&fourCoverages, cov + i, sizeof fourCoverages);
             if (fourCoverages == 0) continue;

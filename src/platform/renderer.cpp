@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <span>
 
 #include "platform/handle_registry.h"
 #include "platform/platform_internal.h"
@@ -17,13 +18,46 @@ namespace {
 // A quad keeps its own premultiplied copy of the sprite's pixels, so that
 // freeing or drawing into the sprite later does not change it, and the
 // picture scaled to its display size.
+// The shown picture is kept as runs of visible pixels per row: a fully
+// transparent pixel leaves the screen as it is, and a fully opaque one drawn
+// at full opacity simply replaces it, so only the rest needs blending.
+struct QuadRun {
+    int32_t from;
+    int32_t to; // inclusive
+    bool opaque; // every pixel of the run has alpha 255
+};
+
 struct Quad {
     Image source; // premultiplied RGBA
     Image scaled; // premultiplied RGBA at the display size, when resized
     bool resized = false;
+    std::vector<QuadRun> runs; // of the shown picture
+    std::vector<uint32_t> rowStarts; // runs of row y: [rowStarts[y], rowStarts[y + 1])
 };
 
 const Image& ShownPicture(const Quad& quad) { return quad.resized ? quad.scaled : quad.source; }
+
+// Premultiplied: a pixel of alpha 0 is 0 in every byte.
+void FindRuns(Quad& quad) {
+    const Image& picture = ShownPicture(quad);
+    quad.runs.clear();
+    quad.rowStarts.assign(1, 0);
+    for (int y = 0; y < picture.height; y++) {
+        const uint32_t* row = &picture.pixels[static_cast<size_t>(y) * picture.width];
+        for (int x = 0; x < picture.width;) {
+            if (row[x] == 0) {
+                x++;
+                continue;
+            }
+            const bool opaque = (row[x] >> 24) == 255;
+            int end = x;
+            while (end + 1 < picture.width && row[end + 1] != 0 && ((row[end + 1] >> 24) == 255) == opaque) end++;
+            quad.runs.push_back(QuadRun{x, end, opaque});
+            x = end + 1;
+        }
+        quad.rowStarts.push_back(static_cast<uint32_t>(quad.runs.size()));
+    }
+}
 
 // What of the back buffer has been written since it was last cleared, as a
 // range of columns per row. A box in the clearing colour (the frame's border
@@ -74,6 +108,25 @@ struct RowSweep {
     int64_t row = -1;
 };
 
+// The last batch filled as a union, row by row as painted, and the
+// picture's version right after: while the version stays, every pixel under
+// those discs still holds the colour they gave it, and a new batch need not
+// write it again. Thick curves cover nearly the same discs frame after frame.
+struct PaintedBatch {
+    const Image* image = nullptr;
+    uint64_t version = 0;
+    int64_t firstRow = 0;
+    // The segments of row firstRow + i are [rowStarts[i], rowStarts[i + 1]).
+    std::vector<uint32_t> rowStarts;
+    std::vector<Segment> segments;
+};
+
+std::span<const Segment> PaintedRow(const PaintedBatch& painted, int64_t py) {
+    const int64_t i = py - painted.firstRow;
+    if (i < 0 || i + 1 >= static_cast<int64_t>(painted.rowStarts.size())) return {};
+    return {painted.segments.data() + painted.rowStarts[i], painted.rowStarts[i + 1] - painted.rowStarts[i]};
+}
+
 struct DiscBatch {
     Image* image = nullptr;
     int64_t area = 0; // sum of the discs' clipped bounding boxes
@@ -81,21 +134,10 @@ struct DiscBatch {
     std::vector<PendingDisc> discs;
     // Scratch for the fill.
     RowSweep sweep;
-    RowSweep paintedSweep;
     std::vector<Segment> segments;
-    std::vector<Segment> paintedSegments;
     std::vector<Covered> covered;
     std::vector<Covered> merged;
-};
-
-// The last batch filled as a union, and the picture's version right after:
-// while the version stays, every pixel under those discs still holds the
-// colour they gave it, and a new batch need not write it again. Thick
-// curves cover nearly the same discs frame after frame.
-struct PaintedBatch {
-    const Image* image = nullptr;
-    uint64_t version = 0;
-    std::vector<PendingDisc> discs;
+    PaintedBatch painting; // becomes the picture's memory when filled
 };
 
 // One for each of the last few pictures (the field, the collision picture,
@@ -304,6 +346,11 @@ void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& o
         const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
         const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
         if (from > to) continue;
+        // Hidden under one covered run (the rule for thick curves): nothing
+        // shows and nothing is added.
+        size_t first = 0;
+        while (first < covered.size() && covered[first].to < from) first++;
+        if (first < covered.size() && covered[first].from <= from && to <= covered[first].to) continue;
         int32_t at = from;
         for (const Covered& c : covered) {
             if (c.to < at) continue;
@@ -375,7 +422,7 @@ void FillDiscRows(const PixelWriter& writer, const PendingDisc& disc) {
 
 // Fills the segments of a row, leaving out what already holds the same
 // colour from the painted batch (its segments sorted too).
-void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const std::vector<Segment>& held) {
+void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, std::span<const Segment> held) {
     size_t h = 0;
     for (const Segment& segment : segments) {
         int32_t at = segment.from;
@@ -391,28 +438,35 @@ void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const s
 
 // Fills the batch as the painter's result, row by row; with `held`, only
 // what differs from the batch painted before.
+// Fills the batch as the painter's result, row by row, and keeps what it
+// painted in b.painting; with `held`, writes only what differs from the batch
+// painted before.
 void FillBatchTopDown(const PixelWriter& writer, DiscBatch& b, const PaintedBatch* held) {
     const Image& image = writer.Picture();
     const int64_t lastRow = image.height - 1;
     const int32_t lastColumn = image.width - 1;
+    PaintedBatch& painting = b.painting;
     StartSweep(b.sweep, b.discs, lastRow);
-    if (held != nullptr) StartSweep(b.paintedSweep, held->discs, lastRow);
-    b.paintedSegments.clear();
-    for (int64_t py = TopRow(b.discs[b.sweep.byTop[0]]); py <= lastRow; py++) {
+    painting.firstRow = TopRow(b.discs[b.sweep.byTop[0]]);
+    painting.rowStarts.clear();
+    painting.segments.clear();
+    for (int64_t py = painting.firstRow; py <= lastRow; py++) {
         AdvanceSweep(b.sweep, py);
+        painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
         if (b.sweep.active.empty()) {
             if (SweepDone(b.sweep)) break;
+            // Straight on to the next disc's first row.
+            const int64_t next = TopRow(b.discs[b.sweep.byTop[b.sweep.nextIn]]);
+            for (; py + 1 < next; py++) painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
             continue;
         }
         PaintRow(b.sweep, lastColumn, b.segments, b.covered, b.merged);
         if (b.segments.empty()) continue;
         uint32_t* row = writer.Row(py, b.segments.front().from, b.segments.back().to);
-        if (held != nullptr) {
-            AdvanceSweep(b.paintedSweep, py);
-            PaintRow(b.paintedSweep, lastColumn, b.paintedSegments, b.covered, b.merged);
-        }
-        FillRowAgainst(row, b.segments, b.paintedSegments);
+        FillRowAgainst(row, b.segments, held != nullptr ? PaintedRow(*held, py) : std::span<const Segment>());
+        painting.segments.insert(painting.segments.end(), b.segments.begin(), b.segments.end());
     }
+    painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
 }
 
 // Premultiplies an RGBA picture (opaque pictures get alpha 255).
@@ -637,7 +691,9 @@ void FlushDiscs() {
         FillBatchTopDown(writer, batch, held ? memory : nullptr);
         memory->image = batch.image;
         memory->version = batch.image->version;
-        memory->discs.swap(batch.discs);
+        memory->firstRow = batch.painting.firstRow;
+        memory->rowStarts.swap(batch.painting.rowStarts);
+        memory->segments.swap(batch.painting.segments);
     }
     batch.image = nullptr;
     batch.discs.clear();
@@ -902,6 +958,7 @@ QuadHandle CreateQuad(SpriteHandle sprite) {
     try {
         Quad quad;
         quad.source = Premultiplied(*image);
+        FindRuns(quad);
         return state.quads.Add(std::move(quad));
     } catch (const std::bad_alloc&) {
         return 0; // out of memory: the picture is left out
@@ -918,14 +975,22 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
     quad->resized = width != quad->source.width || height != quad->source.height;
     if (!quad->resized || width == 0 || height == 0) {
         quad->scaled = Image{};
-        return;
+    } else {
+        try {
+            quad->scaled = Resample(quad->source, width, height);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the quad shows nothing rather than the wrong size.
+            quad->scaled = Image{};
+            quad->source = Image{};
+        }
     }
     try {
-        quad->scaled = Resample(quad->source, width, height);
+        FindRuns(*quad);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the quad shows nothing rather than the wrong size.
         quad->scaled = Image{};
         quad->source = Image{};
+        quad->runs.clear();
+        quad->rowStarts.clear();
     }
 }
 
@@ -948,9 +1013,22 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     const int64_t x1 = std::min<int64_t>(int64_t(x) + picture.width, back->width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + picture.height, back->height);
     for (int64_t ty = y0; ty < y1; ty++) {
-        const uint32_t* from = &picture.pixels[static_cast<size_t>(ty - y) * picture.width + (x0 - x)];
-        uint32_t* to = writer.Row(ty, x0, x1 - 1) + x0;
-        BlendRow(to, from, static_cast<int>(x1 - x0), opacity);
+        const size_t py = static_cast<size_t>(ty - y);
+        const uint32_t* from = &picture.pixels[py * picture.width];
+        uint32_t* to = writer.Row(ty, x0, x1 - 1);
+        for (uint32_t k = quad->rowStarts[py]; k < quad->rowStarts[py + 1]; k++) {
+            const QuadRun& run = quad->runs[k];
+            const int64_t a = std::max<int64_t>(x + run.from, x0);
+            const int64_t b = std::min<int64_t>(x + run.to, x1 - 1);
+            if (a > b) continue;
+            const uint32_t* source = from + (a - x);
+            const int count = static_cast<int>(b - a + 1);
+            if (run.opaque && opacity == 255) {
+                for (int i = 0; i < count; i++) to[a + i] = source[i] & 0xFFFFFFu;
+            } else {
+                BlendRow(to + a, source, count, opacity);
+            }
+        }
     }
 }
 
