@@ -1016,14 +1016,24 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
         const size_t py = static_cast<size_t>(ty - y);
         const uint32_t* from = &picture.pixels[py * picture.width];
         uint32_t* to = writer.Row(ty, x0, x1 - 1);
-        for (uint32_t k = quad->rowStarts[py]; k < quad->rowStarts[py + 1]; k++) {
+        const uint32_t firstRun = quad->rowStarts[py], endRun = quad->rowStarts[py + 1];
+        if (firstRun == endRun) continue;
+        if (opacity != 255) {
+            // Nothing is copied: one blend from the first visible pixel to
+            // the last (the transparent ones between stay as they are).
+            const int64_t a = std::max<int64_t>(x + quad->runs[firstRun].from, x0);
+            const int64_t b = std::min<int64_t>(x + quad->runs[endRun - 1].to, x1 - 1);
+            if (a <= b) BlendRow(to + a, from + (a - x), static_cast<int>(b - a + 1), opacity);
+            continue;
+        }
+        for (uint32_t k = firstRun; k < endRun; k++) {
             const QuadRun& run = quad->runs[k];
             const int64_t a = std::max<int64_t>(x + run.from, x0);
             const int64_t b = std::min<int64_t>(x + run.to, x1 - 1);
             if (a > b) continue;
             const uint32_t* source = from + (a - x);
             const int count = static_cast<int>(b - a + 1);
-            if (run.opaque && opacity == 255) {
+            if (run.opaque) {
                 for (int i = 0; i < count; i++) to[a + i] = source[i] & 0xFFFFFFu;
             } else {
                 BlendRow(to + a, source, count, opacity);
