@@ -201,3 +201,30 @@ TEST_F(TextTest, GlyphEdgesMixInkAndGroundByTheirCoverageExactly) {
     }
     EXPECT_GT(mixed, 100); // the edges were really anti-aliased
 }
+
+TEST_F(TextTest, TextCutOffAtTheRightEdgeShowsWhatAWiderPictureShows) {
+    // Clipping takes away the columns beyond the edge and changes none of
+    // the others, whatever width the glyphs are blended in.
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 32)));
+    SetDrawMode(1);
+    const SpriteHandle wide = CreateBlankSprite(1100, 80);
+    const Colour ink = MakeColour(250, 120, 30);
+    for (int x = 1024 - 40; x <= 1024 - 3; x += 1) {
+        BeginDrawing(CanvasOfSprite(wide));
+        DrawBox(0, 0, 1100, 80, MakeColour(20, 40, 60));
+        DrawString(x, 10, "Wüste", ink);
+        EndDrawing();
+        ClearBackBuffer(MakeColour(20, 40, 60));
+        BeginDrawing(CanvasOfScreen());
+        DrawString(x, 10, "Wüste", ink);
+        EndDrawing();
+        const Image* picture = SpriteImage(wide);
+        for (int y = 0; y < 80; y++) {
+            for (int column = x - 5; column < 1024; column++) {
+                ASSERT_EQ(HeadlessBackBufferPixel(column, y), picture->pixels[static_cast<size_t>(y) * 1100 + column])
+                    << "text at " << x << ", pixel " << column << "," << y;
+            }
+        }
+    }
+    FreeSprite(wide);
+}
