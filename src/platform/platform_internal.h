@@ -78,6 +78,10 @@ PixelWriter WriteCanvas();
 // The same for drawing that reads and writes only the inclusive rectangle
 // given: only the gathered discs that touch it are settled.
 PixelWriter WriteCanvasIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// Whether the inclusive rectangle of the canvas is inside the cleared screen
+// and nothing was written there since the clear (call after WriteCanvasIn of
+// that rectangle): then every pixel of it holds `value`, the clearing colour.
+bool CanvasHoldsClearColour(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t& value);
 // Fills the gathered discs (every access to a picture's pixels does so for
 // that picture's discs by itself).
 void FlushDiscs();

@@ -716,6 +716,19 @@ Image* BackBuffer() {
     return back;
 }
 
+bool CanvasHoldsClearColour(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t& value) {
+    const Image* image = RawImageOfCanvas(state.canvas);
+    if (image == nullptr || !Tracked(*image) || x0 < 0 || y0 < 0 || x1 >= image->width || y1 >= image->height ||
+        x0 > x1 || y0 > y1) {
+        return false;
+    }
+    for (int64_t y = y0; y <= y1; y++) {
+        if (state.cleared.from[y] <= x1 && state.cleared.to[y] >= x0) return false;
+    }
+    value = state.cleared.value;
+    return true;
+}
+
 PixelWriter WriteCanvas() { return OpenForWriting(RawImageOfCanvas(state.canvas)); }
 
 namespace {
