@@ -28,6 +28,9 @@ struct Glyph {
     int offsetY = 0; // coverage row 0 relative to the line's top
     int width = 0;
     int height = 0;
+    // Rows of `stride` coverages, padded with zeros to whole groups of four
+    // so that blending takes a row four pixels at a time to its end.
+    int stride = 0;
     std::vector<uint8_t> coverage;
 };
 
@@ -38,8 +41,24 @@ struct Font {
     std::unordered_map<uint32_t, Glyph> others;
 };
 
+// A string of one font and colour, blended once onto a ground of one colour.
+// Drawn where the screen still holds only that colour (the score panel, the
+// labels over the border), it is copied: each pixel the same as blending it
+// glyph by glyph there.
+struct TextRun {
+    int64_t left = 0, top = 0; // of the picture, from the text's position
+    int width = 0, height = 0;
+    std::vector<int32_t> from, to; // per row, the columns under glyphs (from > to: none)
+    bool blended = false;
+    uint32_t ground = 0;
+    Image picture;
+};
+
+constexpr size_t MAX_TEXT_RUNS = 256;
+
 struct FontState {
     std::vector<std::unique_ptr<Font>> fonts; // handle = index + 1
+    std::unordered_map<std::string, TextRun> runs; // by font, colour and text
     FontHandle current = 0;
     int drawMode = 0;
     bool ttfUp = false;
@@ -114,10 +133,11 @@ const Glyph& GlyphOf(Font& font, uint32_t cp) {
             glyph.height = bottom - top + 1;
             glyph.offsetX = std::min(minx, 0) + left;
             glyph.offsetY = std::min(TTF_FontAscent(font.ttf) - maxy, 0) + top;
-            glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+            glyph.stride = (glyph.width + 3) / 4 * 4;
+            glyph.coverage.assign(static_cast<size_t>(glyph.stride) * glyph.height, 0);
             for (int y = 0; y < glyph.height; y++) {
                 const uint8_t* row = pixels + static_cast<size_t>(y + top) * surface->pitch + left;
-                std::copy(row, row + glyph.width, &glyph.coverage[static_cast<size_t>(y) * glyph.width]);
+                std::copy(row, row + glyph.width, &glyph.coverage[static_cast<size_t>(y) * glyph.stride]);
             }
         }
         SDL_UnlockSurface(surface);
@@ -139,7 +159,8 @@ inline __m128i Div255x8(__m128i x) {
 }
 #endif
 
-void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
+void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int64_t top, Colour colour) {
+    const Image& image = writer.Picture();
     const int64_t x0 = std::max<int64_t>(left, 0);
     const int64_t y0 = std::max<int64_t>(top, 0);
     const int64_t x1 = std::min<int64_t>(left + glyph.width, image.width);
@@ -156,15 +177,18 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i topFill = _mm_set1_epi32(static_cast<int>(top8));
+    // Into the padding where the picture has room, so that no pixel is left
+    // for one-by-one blending; padded pixels have no coverage and stay.
+    const int64_t wideCount = std::min<int64_t>(left + glyph.stride, image.width) - x0;
 #endif
     for (int64_t y = y0; y < y1; y++) {
-        const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width + (x0 - left)];
-        uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width + x0];
+        const uint8_t* cov = &glyph.coverage[static_cast<size_t>(y - top) * glyph.stride + (x0 - left)];
+        uint32_t* out = writer.Row(y, x0, x1 - 1) + x0;
         const int64_t count = x1 - x0;
         int64_t i = 0;
 #ifdef SCHLINGORA_SSE2
         // Four pixels at a time; the same arithmetic as the single pixels below.
-        for (; i + 4 <= count; i += 4) {
+        for (; i + 4 <= wideCount; i += 4) {
             uint32_t fourCoverages;
             std::memcpy(&fourCoverages, cov + i, sizeof fourCoverages);
             if (fourCoverages == 0) continue;
@@ -200,7 +224,6 @@ void BlendGlyph(Image& image, const Glyph& glyph, int64_t left, int64_t top, Col
             out[i] = a == 0 ? d : mixed;
         }
     }
-    NoteWritten(image, x0, y0, x1 - 1, y1 - 1);
 }
 
 bool EnsureFontconfig() {
@@ -285,6 +308,7 @@ void ReleaseAllFonts() {
         if (font && font->ttf) TTF_CloseFont(font->ttf);
     }
     fonts.fonts.clear();
+    fonts.runs.clear();
     fonts.current = 0;
     fonts.drawMode = 0;
     if (fonts.ttfUp) TTF_Quit();
@@ -315,14 +339,96 @@ int TextPixelWidth(const char* text) {
     return width;
 }
 
+namespace {
+
+// Calls place(glyph, x, y) for every inked glyph of the text, pen at (0, 0).
+template <typename Place>
+void LayOut(Font& font, const char* text, Place&& place) {
+    int64_t pen = 0;
+    uint32_t previous = 0;
+    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
+        const uint32_t cp = NextCodepoint(s);
+        pen += KerningOf(font, previous, cp);
+        const Glyph& glyph = GlyphOf(font, cp);
+        if (!glyph.coverage.empty()) place(glyph, pen + glyph.offsetX, int64_t(glyph.offsetY));
+        pen += glyph.advance;
+        previous = cp;
+    }
+}
+
+TextRun& RunOf(Font& font, const char* text, Colour colour) {
+    std::string key(reinterpret_cast<const char*>(&fonts.current), sizeof fonts.current);
+    key.append(reinterpret_cast<const char*>(&colour), sizeof colour);
+    key += text;
+    auto known = fonts.runs.find(key);
+    if (known != fonts.runs.end()) return known->second;
+    if (fonts.runs.size() >= MAX_TEXT_RUNS) fonts.runs.clear();
+    TextRun& run = fonts.runs[key];
+    int64_t right = INT64_MIN, bottom = INT64_MIN;
+    run.left = INT64_MAX;
+    run.top = INT64_MAX;
+    LayOut(font, text, [&](const Glyph& glyph, int64_t gx, int64_t gy) {
+        run.left = std::min(run.left, gx);
+        run.top = std::min(run.top, gy);
+        right = std::max(right, gx + glyph.width - 1);
+        bottom = std::max(bottom, gy + glyph.height - 1);
+    });
+    if (right == INT64_MIN) return run; // nothing inked
+    run.width = static_cast<int>(right - run.left + 1);
+    run.height = static_cast<int>(bottom - run.top + 1);
+    run.from.assign(static_cast<size_t>(run.height), run.width);
+    run.to.assign(static_cast<size_t>(run.height), -1);
+    LayOut(font, text, [&](const Glyph& glyph, int64_t gx, int64_t gy) {
+        for (int64_t r = gy - run.top; r < gy - run.top + glyph.height; r++) {
+            run.from[r] = std::min(run.from[r], static_cast<int32_t>(gx - run.left));
+            run.to[r] = std::max(run.to[r], static_cast<int32_t>(gx - run.left + glyph.width - 1));
+        }
+    });
+    return run;
+}
+
+// The text copied from its run where the canvas is the cleared screen and
+// nothing was written under the text since; false (nothing drawn) elsewhere.
+bool CopyTextRun(Font& font, int x, int y, const char* text, Colour colour) {
+    TextRun& run = RunOf(font, text, colour);
+    if (run.width == 0) return true;
+    const int64_t x0 = x + run.left, y0 = y + run.top;
+    const int64_t x1 = x0 + run.width - 1, y1 = y0 + run.height - 1;
+    const PixelWriter writer = WriteCanvasIn(x0, y0, x1, y1);
+    uint32_t ground = 0;
+    if (!writer || !CanvasHoldsClearColour(x0, y0, x1, y1, ground)) return false;
+    if (!run.blended || run.ground != ground) {
+        // Blended glyph by glyph onto the ground, as the screen would be.
+        run.picture = Image{};
+        run.picture.width = run.width;
+        run.picture.height = run.height;
+        run.picture.pixels.assign(static_cast<size_t>(run.width) * run.height, ground);
+        const PixelWriter scratch(&run.picture, nullptr, nullptr);
+        LayOut(font, text, [&](const Glyph& glyph, int64_t gx, int64_t gy) {
+            BlendGlyph(scratch, glyph, gx - run.left, gy - run.top, colour);
+        });
+        run.blended = true;
+        run.ground = ground;
+    }
+    for (int r = 0; r < run.height; r++) {
+        if (run.from[r] > run.to[r]) continue;
+        uint32_t* row = writer.Row(y0 + r, x0 + run.from[r], x0 + run.to[r]);
+        std::memcpy(row + x0 + run.from[r], &run.picture.pixels[static_cast<size_t>(r) * run.width + run.from[r]],
+                    static_cast<size_t>(run.to[r] - run.from[r] + 1) * sizeof(uint32_t));
+    }
+    return true;
+}
+
+} // namespace
+
 void DrawString(int x, int y, const char* text, Colour colour) {
     Font* font = FontOf(fonts.current);
     // Discs gathered elsewhere on the canvas stay gathered: each glyph
     // settles only those under it.
-    Image* image = CurrentCanvasFor(0, 0, -1, -1);
-    if (font == nullptr || image == nullptr || text == nullptr) return;
+    if (font == nullptr || !WriteCanvasIn(0, 0, -1, -1) || text == nullptr) return;
     // Mode 1 leaves the background; otherwise the text box is black first.
     if (fonts.drawMode != 1) DrawBox(x, y, TextPixelWidth(text), font->height, 0);
+    if (CopyTextRun(*font, x, y, text, colour)) return;
     int64_t pen = x;
     uint32_t previous = 0;
     for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
@@ -332,8 +438,7 @@ void DrawString(int x, int y, const char* text, Colour colour) {
         if (!glyph.coverage.empty()) {
             const int64_t gx = pen + glyph.offsetX;
             const int64_t gy = int64_t(y) + glyph.offsetY;
-            CurrentCanvasFor(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1);
-            BlendGlyph(*image, glyph, gx, gy, colour);
+            BlendGlyph(WriteCanvasIn(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1), glyph, gx, gy, colour);
         }
         pen += glyph.advance;
         previous = cp;

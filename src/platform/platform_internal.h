@@ -2,6 +2,7 @@
 // and fuzz target). Game code uses platform.h only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,18 +36,55 @@ void ReleaseAllQuads();
 void ReleaseAllSprites();
 bool CreateBackBuffer(int width, int height);
 void ReleaseBackBuffer();
-Image* BackBuffer(); // nullptr while no screen is open
-Image* CurrentCanvas(); // the canvas drawing calls go to, or nullptr
-// The same canvas, for drawing that reads and writes only the inclusive
-// rectangle given: only the pending discs that matter to it are settled.
-Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-// Discs are gathered while they come into one picture; every access to a
-// picture's pixels settles them first (the accessors above and SpriteImage
-// do so themselves, and count as writes).
+Image* BackBuffer(); // nullptr while no screen is open; counts as a write
+// Write access to one picture's pixels, the one way drawing code reaches
+// them. Opening it settles the discs gathered for the picture (they were drawn
+// before whatever comes now) and counts the picture as changed; every row is
+// handed out by Row(), which marks the columns about to be written, so that
+// boxes in the clearing colour and presenting only the changed rows stay exact.
+class PixelWriter {
+public:
+    PixelWriter() = default;
+    PixelWriter(Image* image, int32_t* writtenFrom, int32_t* writtenTo)
+        : image_(image), writtenFrom_(writtenFrom), writtenTo_(writtenTo) {}
+    explicit operator bool() const { return image_ != nullptr; }
+    const Image& Picture() const { return *image_; }
+    // Row y, to write its columns from..to (inclusive, inside the picture).
+    uint32_t* Row(int64_t y, int64_t from, int64_t to) const {
+        MarkRect(from, y, to, y);
+        return image_->pixels.data() + static_cast<size_t>(y) * image_->width;
+    }
+    // Every pixel, row after row, all of them to be written.
+    uint32_t* All() const {
+        MarkRect(0, 0, image_->width - 1, image_->height - 1);
+        return image_->pixels.data();
+    }
+    // Marks the inclusive, clipped rectangle as written.
+    void MarkRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+        if (writtenFrom_ == nullptr || x0 > x1) return;
+        for (int64_t y = y0; y <= y1; y++) {
+            writtenFrom_[y] = std::min(writtenFrom_[y], static_cast<int32_t>(x0));
+            writtenTo_[y] = std::max(writtenTo_[y], static_cast<int32_t>(x1));
+        }
+    }
+
+private:
+    Image* image_ = nullptr;
+    int32_t* writtenFrom_ = nullptr; // per row, while the picture is the cleared back buffer
+    int32_t* writtenTo_ = nullptr;
+};
+// The canvas drawing calls go to, opened for writing (empty without one).
+PixelWriter WriteCanvas();
+// The same for drawing that reads and writes only the inclusive rectangle
+// given: only the gathered discs that touch it are settled.
+PixelWriter WriteCanvasIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// Whether the inclusive rectangle of the canvas is inside the cleared screen
+// and nothing was written there since the clear (call after WriteCanvasIn of
+// that rectangle): then every pixel of it holds `value`, the clearing colour.
+bool CanvasHoldsClearColour(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t& value);
+// Fills the gathered discs (every access to a picture's pixels does so for
+// that picture's discs by itself).
 void FlushDiscs();
-// Drawing code outside the renderer (text) reports the inclusive, clipped
-// rectangle it wrote, so that boxes in the clearing colour stay exact.
-void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 // Copies the back buffer into a texture buffer laid out row after row with
 // the given pitch in bytes (the SDL upload; the benchmark times it too).
 void CopyBackBuffer(void* destination, int pitchBytes);
@@ -56,6 +94,7 @@ void CopyBackBuffer(void* destination, int pitchBytes);
 bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to);
 // Registers a decoded picture as a sprite; returns its handle.
 SpriteHandle AddSprite(Image&& image);
+// The sprite's picture, its gathered discs settled; counts as a write.
 Image* SpriteImage(SpriteHandle sprite); // nullptr for 0 or a released handle
 // Pixel memory of the back buffer, every sprite and every quad.
 size_t HeldPictureBytes();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <span>
 
 #include "platform/handle_registry.h"
 #include "platform/platform_internal.h"
@@ -17,33 +18,45 @@ namespace {
 // A quad keeps its own premultiplied copy of the sprite's pixels, so that
 // freeing or drawing into the sprite later does not change it, and the
 // picture scaled to its display size.
+// The shown picture is kept as runs of visible pixels per row: a fully
+// transparent pixel leaves the screen as it is, and a fully opaque one drawn
+// at full opacity simply replaces it, so only the rest needs blending.
+struct QuadRun {
+    int32_t from;
+    int32_t to; // inclusive
+    bool opaque; // every pixel of the run has alpha 255
+};
+
 struct Quad {
     Image source; // premultiplied RGBA
     Image scaled; // premultiplied RGBA at the display size, when resized
     bool resized = false;
+    std::vector<QuadRun> runs; // of the shown picture
+    std::vector<uint32_t> rowStarts; // runs of row y: [rowStarts[y], rowStarts[y + 1])
 };
 
 const Image& ShownPicture(const Quad& quad) { return quad.resized ? quad.scaled : quad.source; }
 
-struct RendererState {
-    HandleRegistry<Image> sprites;
-    HandleRegistry<Quad> quads;
-    Image backBuffer;
-    bool screenOpen = false;
-    SpriteHandle blitTarget = SCREEN_TARGET;
-    CanvasHandle canvas = SCREEN_TARGET; // the canvas drawing calls go to
-    bool drawing = false;
-    bool quadPass = false;
-};
-
-RendererState state;
-
-uint64_t versions = 0;
-
-// Marks a picture as (possibly) written.
-Image* Touch(Image* image) {
-    if (image != nullptr) image->version = ++versions;
-    return image;
+// Premultiplied: a pixel of alpha 0 is 0 in every byte.
+void FindRuns(Quad& quad) {
+    const Image& picture = ShownPicture(quad);
+    quad.runs.clear();
+    quad.rowStarts.assign(1, 0);
+    for (int y = 0; y < picture.height; y++) {
+        const uint32_t* row = &picture.pixels[static_cast<size_t>(y) * picture.width];
+        for (int x = 0; x < picture.width;) {
+            if (row[x] == 0) {
+                x++;
+                continue;
+            }
+            const bool opaque = (row[x] >> 24) == 255;
+            int end = x;
+            while (end + 1 < picture.width && row[end + 1] != 0 && ((row[end + 1] >> 24) == 255) == opaque) end++;
+            quad.runs.push_back(QuadRun{x, end, opaque});
+            x = end + 1;
+        }
+        quad.rowStarts.push_back(static_cast<uint32_t>(quad.runs.size()));
+    }
 }
 
 // What of the back buffer has been written since it was last cleared, as a
@@ -57,21 +70,126 @@ struct ClearedRows {
     std::vector<int32_t> to;   // last written column; from > to: none
 };
 
-ClearedRows cleared;
+// Discs drawn one after another into one picture (a frame's trail steps of
+// every curve, their wrapped copies, a blast and its copies), of any colours,
+// are gathered and filled row by row as the painter's result: each pixel is
+// written once, with the colour of the last disc covering it. The pixels are
+// exactly those of drawing the discs one by one, but a pixel under many
+// discs (thick curves overlapping, a step over the last) is written once.
+struct PendingDisc {
+    int64_t x;
+    int64_t y;
+    int64_t r;
+    uint32_t value;
+    int64_t area; // of its clipped bounding box
+};
 
-// The written columns of the frame presented last, to tell which rows of the
-// next frame can differ from it.
-ClearedRows presented;
+// A run of one colour in a painted row.
+struct Segment {
+    int32_t from;
+    int32_t to;
+    uint32_t value;
+};
 
-bool Tracked(const Image& image) { return cleared.valid && &image == &state.backBuffer; }
+struct Covered {
+    int32_t from;
+    int32_t to;
+};
 
-// Notes a write to the inclusive, already clipped rectangle.
-void MarkWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (!Tracked(image) || x0 > x1 || y0 > y1) return;
-    for (int64_t y = y0; y <= y1; y++) {
-        cleared.from[y] = std::min<int32_t>(cleared.from[y], static_cast<int32_t>(x0));
-        cleared.to[y] = std::max<int32_t>(cleared.to[y], static_cast<int32_t>(x1));
-    }
+// Walks a list of discs row by row, keeping those that reach the current
+// row in drawing order.
+struct RowSweep {
+    const std::vector<PendingDisc>* discs = nullptr;
+    int64_t lastRow = -1;
+    std::vector<int32_t> byTop;
+    std::vector<int32_t> active;
+    size_t nextIn = 0;
+    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
+    int64_t row = -1;
+};
+
+// The last batch filled as a union, row by row as painted, and the
+// picture's version right after: while the version stays, every pixel under
+// those discs still holds the colour they gave it, and a new batch need not
+// write it again. Thick curves cover nearly the same discs frame after frame.
+struct PaintedBatch {
+    const Image* image = nullptr;
+    uint64_t version = 0;
+    int64_t firstRow = 0;
+    // The segments of row firstRow + i are [rowStarts[i], rowStarts[i + 1]).
+    std::vector<uint32_t> rowStarts;
+    std::vector<Segment> segments;
+};
+
+std::span<const Segment> PaintedRow(const PaintedBatch& painted, int64_t py) {
+    const int64_t i = py - painted.firstRow;
+    if (i < 0 || i + 1 >= static_cast<int64_t>(painted.rowStarts.size())) return {};
+    return {painted.segments.data() + painted.rowStarts[i], painted.rowStarts[i + 1] - painted.rowStarts[i]};
+}
+
+struct DiscBatch {
+    Image* image = nullptr;
+    int64_t area = 0; // sum of the discs' clipped bounding boxes
+    int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
+    std::vector<PendingDisc> discs;
+    // Scratch for the fill.
+    RowSweep sweep;
+    std::vector<Segment> segments;
+    std::vector<Covered> covered;
+    std::vector<Covered> merged;
+    PaintedBatch painting; // becomes the picture's memory when filled
+};
+
+// One for each of the last few pictures (the field, the collision picture,
+// the screen).
+constexpr size_t PAINTED_PICTURES = 4;
+struct RendererState {
+    HandleRegistry<Image> sprites;
+    HandleRegistry<Quad> quads;
+    Image backBuffer;
+    bool screenOpen = false;
+    SpriteHandle blitTarget = SCREEN_TARGET;
+    CanvasHandle canvas = SCREEN_TARGET; // the canvas drawing calls go to
+    bool drawing = false;
+    bool quadPass = false;
+    uint64_t versions = 0; // the last picture version handed out
+    ClearedRows cleared;
+    // The written columns of the frame presented last, to tell which rows of
+    // the next frame can differ from it.
+    ClearedRows presented;
+    DiscBatch batch; // the discs gathered, not yet filled
+    std::vector<PaintedBatch> painted;
+};
+
+RendererState state;
+
+// Marks a picture as (possibly) written.
+Image* Touch(Image* image) {
+    if (image != nullptr) image->version = ++state.versions;
+    return image;
+}
+
+
+bool Tracked(const Image& image) { return state.cleared.valid && &image == &state.backBuffer; }
+
+// A writer for a picture whose discs are settled already.
+PixelWriter WriterOf(Image* image) {
+    if (image == nullptr) return {};
+    if (!Tracked(*image)) return PixelWriter(image, nullptr, nullptr);
+    return PixelWriter(image, state.cleared.from.data(), state.cleared.to.data());
+}
+
+// The one way to a picture's pixels for writing (see PixelWriter).
+PixelWriter OpenForWriting(Image* image) {
+    if (image != nullptr && state.batch.image == image) FlushDiscs();
+    return WriterOf(Touch(image));
+}
+
+// The one way to them for reading: the picture's discs are settled, nothing
+// counts as written.
+const Image* OpenForReading(const Image* image) {
+    if (image != nullptr && state.batch.image == image) FlushDiscs();
+    return image;
 }
 
 constexpr int MAX_QUAD_SIDE = 8192;
@@ -90,11 +208,6 @@ inline uint32_t ScaleBytes(uint32_t p, uint32_t f) {
 Image* RawImageOfCanvas(CanvasHandle canvas) {
     if (canvas == SCREEN_TARGET) return state.screenOpen ? &state.backBuffer : nullptr;
     return state.sprites.Get(canvas);
-}
-
-Image* ImageOfCanvas(CanvasHandle canvas) {
-    FlushDiscs();
-    return RawImageOfCanvas(canvas);
 }
 
 // Black, the game's most common fill (clearing, the border mask), goes
@@ -118,25 +231,26 @@ void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
 }
 
 // Clipped filled rectangle [x0, x1] x [y0, y1] (inclusive, 64-bit bounds).
-void FillRect(Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
+void FillRect(const PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
+    const Image& image = writer.Picture();
     x0 = std::max<int64_t>(x0, 0);
     y0 = std::max<int64_t>(y0, 0);
     x1 = std::min<int64_t>(x1, image.width - 1);
     y1 = std::min<int64_t>(y1, image.height - 1);
     if (x0 > x1 || y0 > y1) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(image);
-    const bool clearing = Tracked(image) && value == cleared.value;
+    const bool clearing = Tracked(image) && value == state.cleared.value;
     for (int64_t y = y0; y <= y1; y++) {
         int64_t from = x0, to = x1;
         if (clearing) {
-            from = std::max<int64_t>(from, cleared.from[y]);
-            to = std::min<int64_t>(to, cleared.to[y]);
+            from = std::max<int64_t>(from, state.cleared.from[y]);
+            to = std::min<int64_t>(to, state.cleared.to[y]);
             if (from > to) continue;
         }
-        FillSpan(&image.pixels[static_cast<size_t>(y) * image.width], static_cast<int>(from),
-                 static_cast<int>(to), value);
+        // In the clearing colour only what was written since the clear is
+        // filled, and marking that changes nothing.
+        FillSpan(writer.Row(y, from, to), static_cast<int>(from), static_cast<int>(to), value);
     }
-    if (!clearing) MarkWritten(image, x0, y0, x1, y1);
 }
 
 int64_t ISqrt(int64_t n) {
@@ -176,44 +290,6 @@ inline int64_t DiscHalfWidth(int64_t r, int64_t dy) {
     if (r < DISC_TABLE_RADII) return discTable.halfWidths[discTable.offsets[r] + dy];
     return ISqrt(r * r + r - dy * dy);
 }
-
-// Discs drawn one after another into one picture (a frame's trail steps of
-// every curve, their wrapped copies, a blast and its copies), of any colours,
-// are gathered and filled row by row as the painter's result: each pixel is
-// written once, with the colour of the last disc covering it. The pixels are
-// exactly those of drawing the discs one by one, but a pixel under many
-// discs (thick curves overlapping, a step over the last) is written once.
-struct PendingDisc {
-    int64_t x;
-    int64_t y;
-    int64_t r;
-    uint32_t value;
-    int64_t area; // of its clipped bounding box
-};
-
-// A run of one colour in a painted row.
-struct Segment {
-    int32_t from;
-    int32_t to;
-    uint32_t value;
-};
-
-struct Covered {
-    int32_t from;
-    int32_t to;
-};
-
-// Walks a list of discs row by row, keeping those that reach the current
-// row in drawing order.
-struct RowSweep {
-    const std::vector<PendingDisc>* discs = nullptr;
-    int64_t lastRow = -1;
-    std::vector<int32_t> byTop;
-    std::vector<int32_t> active;
-    size_t nextIn = 0;
-    int64_t firstExpiry = INT64_MAX; // the lowest last row among the active discs
-    int64_t row = -1;
-};
 
 int64_t TopRow(const PendingDisc& disc) { return std::max<int64_t>(disc.y - disc.r, 0); }
 int64_t BottomRow(const PendingDisc& disc, int64_t lastRow) { return std::min<int64_t>(disc.y + disc.r, lastRow); }
@@ -270,6 +346,11 @@ void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& o
         const int32_t from = static_cast<int32_t>(std::max<int64_t>(disc.x - half, 0));
         const int32_t to = static_cast<int32_t>(std::min<int64_t>(disc.x + half, lastColumn));
         if (from > to) continue;
+        // Hidden under one covered run (the rule for thick curves): nothing
+        // shows and nothing is added.
+        size_t first = 0;
+        while (first < covered.size() && covered[first].to < from) first++;
+        if (first < covered.size() && covered[first].from <= from && to <= covered[first].to) continue;
         int32_t at = from;
         for (const Covered& c : covered) {
             if (c.to < at) continue;
@@ -302,45 +383,16 @@ void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& o
     std::sort(out.begin(), out.end(), [](const Segment& p, const Segment& q) { return p.from < q.from; });
 }
 
-struct DiscBatch {
-    Image* image = nullptr;
-    int64_t area = 0; // sum of the discs' clipped bounding boxes
-    int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
-    std::vector<PendingDisc> discs;
-    // Scratch for the fill.
-    RowSweep sweep;
-    RowSweep paintedSweep;
-    std::vector<Segment> segments;
-    std::vector<Segment> paintedSegments;
-    std::vector<Covered> covered;
-    std::vector<Covered> merged;
-};
 
-DiscBatch batch;
-
-// The last batch filled as a union, and the picture's version right after:
-// while the version stays, every pixel under those discs still holds the
-// colour they gave it, and a new batch need not write it again. Thick
-// curves cover nearly the same discs frame after frame.
-struct PaintedBatch {
-    const Image* image = nullptr;
-    uint64_t version = 0;
-    std::vector<PendingDisc> discs;
-};
-
-// One for each of the last few pictures (the field, the collision picture,
-// the screen).
-constexpr size_t PAINTED_PICTURES = 4;
-std::vector<PaintedBatch> painted;
 
 // The memory of this picture: its own, else the one used longest ago.
 PaintedBatch& PaintedFor(const Image* image) {
-    for (PaintedBatch& p : painted) {
+    for (PaintedBatch& p : state.painted) {
         if (p.image == image) return p;
     }
-    if (painted.size() < PAINTED_PICTURES) return painted.emplace_back();
-    std::rotate(painted.begin(), painted.begin() + 1, painted.end());
-    PaintedBatch& oldest = painted.back();
+    if (state.painted.size() < PAINTED_PICTURES) return state.painted.emplace_back();
+    std::rotate(state.painted.begin(), state.painted.begin() + 1, state.painted.end());
+    PaintedBatch& oldest = state.painted.back();
     oldest.image = nullptr;
     return oldest;
 }
@@ -362,15 +414,15 @@ void ForEachDiscSpan(const Image& image, const PendingDisc& disc, Emit&& emit) {
     }
 }
 
-void FillDiscRows(Image& image, const PendingDisc& disc) {
-    ForEachDiscSpan(image, disc, [&](int64_t py, int32_t from, int32_t to) {
-        FillSpan(&image.pixels[static_cast<size_t>(py) * image.width], from, to, disc.value);
+void FillDiscRows(const PixelWriter& writer, const PendingDisc& disc) {
+    ForEachDiscSpan(writer.Picture(), disc, [&](int64_t py, int32_t from, int32_t to) {
+        FillSpan(writer.Row(py, from, to), from, to, disc.value);
     });
 }
 
 // Fills the segments of a row, leaving out what already holds the same
 // colour from the painted batch (its segments sorted too).
-void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const std::vector<Segment>& held) {
+void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, std::span<const Segment> held) {
     size_t h = 0;
     for (const Segment& segment : segments) {
         int32_t at = segment.from;
@@ -386,27 +438,35 @@ void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, const s
 
 // Fills the batch as the painter's result, row by row; with `held`, only
 // what differs from the batch painted before.
-void FillBatchTopDown(DiscBatch& b, const PaintedBatch* held) {
-    Image& image = *b.image;
+// Fills the batch as the painter's result, row by row, and keeps what it
+// painted in b.painting; with `held`, writes only what differs from the batch
+// painted before.
+void FillBatchTopDown(const PixelWriter& writer, DiscBatch& b, const PaintedBatch* held) {
+    const Image& image = writer.Picture();
     const int64_t lastRow = image.height - 1;
     const int32_t lastColumn = image.width - 1;
+    PaintedBatch& painting = b.painting;
     StartSweep(b.sweep, b.discs, lastRow);
-    if (held != nullptr) StartSweep(b.paintedSweep, held->discs, lastRow);
-    b.paintedSegments.clear();
-    for (int64_t py = TopRow(b.discs[b.sweep.byTop[0]]); py <= lastRow; py++) {
+    painting.firstRow = TopRow(b.discs[b.sweep.byTop[0]]);
+    painting.rowStarts.clear();
+    painting.segments.clear();
+    for (int64_t py = painting.firstRow; py <= lastRow; py++) {
         AdvanceSweep(b.sweep, py);
+        painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
         if (b.sweep.active.empty()) {
             if (SweepDone(b.sweep)) break;
+            // Straight on to the next disc's first row.
+            const int64_t next = TopRow(b.discs[b.sweep.byTop[b.sweep.nextIn]]);
+            for (; py + 1 < next; py++) painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
             continue;
         }
         PaintRow(b.sweep, lastColumn, b.segments, b.covered, b.merged);
-        uint32_t* row = &image.pixels[static_cast<size_t>(py) * image.width];
-        if (held != nullptr) {
-            AdvanceSweep(b.paintedSweep, py);
-            PaintRow(b.paintedSweep, lastColumn, b.paintedSegments, b.covered, b.merged);
-        }
-        FillRowAgainst(row, b.segments, b.paintedSegments);
+        if (b.segments.empty()) continue;
+        uint32_t* row = writer.Row(py, b.segments.front().from, b.segments.back().to);
+        FillRowAgainst(row, b.segments, held != nullptr ? PaintedRow(*held, py) : std::span<const Segment>());
+        painting.segments.insert(painting.segments.end(), b.segments.begin(), b.segments.end());
     }
+    painting.rowStarts.push_back(static_cast<uint32_t>(painting.segments.size()));
 }
 
 // Premultiplies an RGBA picture (opaque pictures get alpha 255).
@@ -572,7 +632,7 @@ void ReleaseAllQuads() {
 
 void ReleaseAllSprites() {
     FlushDiscs();
-    painted.clear();
+    state.painted.clear();
     state.sprites.Clear();
     state.blitTarget = SCREEN_TARGET;
     if (state.canvas != SCREEN_TARGET) {
@@ -595,45 +655,45 @@ bool CreateBackBuffer(int width, int height) {
     state.backBuffer.height = height;
     state.backBuffer.hasAlpha = false;
     state.backBuffer.pixels.assign(static_cast<size_t>(width) * height, 0);
-    cleared.valid = false;
-    presented.valid = false;
+    state.cleared.valid = false;
+    state.presented.valid = false;
     state.screenOpen = true;
     return true;
 }
 
 void ReleaseBackBuffer() {
     FlushDiscs();
-    painted.clear();
-    cleared.valid = false;
-    presented.valid = false;
+    state.painted.clear();
+    state.cleared.valid = false;
+    state.presented.valid = false;
     state.backBuffer = Image{};
     state.screenOpen = false;
 }
 
-void NoteWritten(const Image& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    MarkWritten(image, x0, y0, x1, y1);
-}
-
 void FlushDiscs() {
+    DiscBatch& batch = state.batch;
     if (batch.image == nullptr) return;
-    if (Tracked(*batch.image)) {
-        const int64_t lastColumn = batch.image->width - 1;
-        const int64_t lastRow = batch.image->height - 1;
-        for (const PendingDisc& disc : batch.discs) {
-            MarkWritten(*batch.image, std::max<int64_t>(disc.x - disc.r, 0), std::max<int64_t>(disc.y - disc.r, 0),
+    const bool single = batch.discs.size() == 1 || batch.area < BATCH_UNION_AREA;
+    PaintedBatch* memory = single ? nullptr : &PaintedFor(batch.image);
+    const bool held = memory != nullptr && memory->image == batch.image && memory->version == batch.image->version;
+    // The settling itself: the writer for the batch's picture, which counts
+    // it as changed. Each disc marks its whole bounding box.
+    const PixelWriter writer = WriterOf(Touch(batch.image));
+    const int64_t lastColumn = batch.image->width - 1;
+    const int64_t lastRow = batch.image->height - 1;
+    for (const PendingDisc& disc : batch.discs) {
+        writer.MarkRect(std::max<int64_t>(disc.x - disc.r, 0), std::max<int64_t>(disc.y - disc.r, 0),
                         std::min(disc.x + disc.r, lastColumn), std::min(disc.y + disc.r, lastRow));
-        }
     }
-    if (batch.discs.size() == 1 || batch.area < BATCH_UNION_AREA) {
-        for (const PendingDisc& disc : batch.discs) FillDiscRows(*batch.image, disc);
-        Touch(batch.image);
+    if (single) {
+        for (const PendingDisc& disc : batch.discs) FillDiscRows(writer, disc);
     } else {
-        PaintedBatch& memory = PaintedFor(batch.image);
-        const bool held = memory.image == batch.image && memory.version == batch.image->version;
-        FillBatchTopDown(batch, held ? &memory : nullptr);
-        memory.image = Touch(batch.image);
-        memory.version = batch.image->version;
-        memory.discs.swap(batch.discs);
+        FillBatchTopDown(writer, batch, held ? memory : nullptr);
+        memory->image = batch.image;
+        memory->version = batch.image->version;
+        memory->firstRow = batch.painting.firstRow;
+        memory->rowStarts.swap(batch.painting.rowStarts);
+        memory->segments.swap(batch.painting.segments);
     }
     batch.image = nullptr;
     batch.discs.clear();
@@ -641,25 +701,35 @@ void FlushDiscs() {
 
 namespace {
 
-// Reading accessors: they settle pending discs but do not count as writes.
-const Image* PeekBackBuffer() {
-    FlushDiscs();
-    return state.screenOpen ? &state.backBuffer : nullptr;
-}
+// Pictures looked up for their size or identity only: nothing settled.
+const Image* ScreenPicture() { return state.screenOpen ? &state.backBuffer : nullptr; }
 
-Image* PeekSprite(SpriteHandle sprite) {
-    FlushDiscs();
-    return state.sprites.Get(sprite);
-}
+const Image* PeekBackBuffer() { return OpenForReading(ScreenPicture()); }
+
+const Image* PeekSprite(SpriteHandle sprite) { return OpenForReading(state.sprites.Get(sprite)); }
 
 } // namespace
 
 Image* BackBuffer() {
-    FlushDiscs();
-    return Touch(state.screenOpen ? &state.backBuffer : nullptr);
+    Image* back = state.screenOpen ? &state.backBuffer : nullptr;
+    OpenForWriting(back);
+    return back;
 }
 
-Image* CurrentCanvas() { return Touch(ImageOfCanvas(state.canvas)); }
+bool CanvasHoldsClearColour(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t& value) {
+    const Image* image = RawImageOfCanvas(state.canvas);
+    if (image == nullptr || !Tracked(*image) || x0 < 0 || y0 < 0 || x1 >= image->width || y1 >= image->height ||
+        x0 > x1 || y0 > y1) {
+        return false;
+    }
+    for (int64_t y = y0; y <= y1; y++) {
+        if (state.cleared.from[y] <= x1 && state.cleared.to[y] >= x0) return false;
+    }
+    value = state.cleared.value;
+    return true;
+}
+
+PixelWriter WriteCanvas() { return OpenForWriting(RawImageOfCanvas(state.canvas)); }
 
 namespace {
 
@@ -672,41 +742,43 @@ bool DiscTouches(const PendingDisc& disc, int64_t x0, int64_t y0, int64_t x1, in
 }
 
 void StartBatch(Image* image) {
-    batch.image = image;
-    batch.area = 0;
-    batch.left = INT64_MAX;
-    batch.top = INT64_MAX;
-    batch.right = INT64_MIN;
-    batch.bottom = INT64_MIN;
+    state.batch.image = image;
+    state.batch.area = 0;
+    state.batch.left = INT64_MAX;
+    state.batch.top = INT64_MAX;
+    state.batch.right = INT64_MIN;
+    state.batch.bottom = INT64_MIN;
 }
 
 void AddToBatch(const PendingDisc& disc) {
-    batch.discs.push_back(disc);
-    batch.area += disc.area;
-    batch.left = std::min(batch.left, disc.x - disc.r);
-    batch.top = std::min(batch.top, disc.y - disc.r);
-    batch.right = std::max(batch.right, disc.x + disc.r);
-    batch.bottom = std::max(batch.bottom, disc.y + disc.r);
+    state.batch.discs.push_back(disc);
+    state.batch.area += disc.area;
+    state.batch.left = std::min(state.batch.left, disc.x - disc.r);
+    state.batch.top = std::min(state.batch.top, disc.y - disc.r);
+    state.batch.right = std::max(state.batch.right, disc.x + disc.r);
+    state.batch.bottom = std::max(state.batch.bottom, disc.y + disc.r);
 }
 
 } // namespace
 
-Image* CurrentCanvasFor(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+PixelWriter WriteCanvasIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     Image* image = RawImageOfCanvas(state.canvas);
-    if (image == nullptr || batch.image != image || x0 > x1 || y0 > y1) return Touch(image);
-    if (x1 < batch.left || x0 > batch.right || y1 < batch.top || y0 > batch.bottom) return Touch(image);
+    if (image == nullptr || state.batch.image != image || x0 > x1 || y0 > y1) return WriterOf(Touch(image));
+    if (x1 < state.batch.left || x0 > state.batch.right || y1 < state.batch.top || y0 > state.batch.bottom) {
+        return WriterOf(Touch(image));
+    }
     // Discs after the last one that touches the rectangle stay gathered: they
     // were drawn before whatever comes now, and neither can change the other.
-    size_t settle = batch.discs.size();
-    while (settle > 0 && !DiscTouches(batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
-    if (settle == 0) return Touch(image);
-    std::vector<PendingDisc> rest(batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), batch.discs.end());
-    batch.discs.resize(settle);
+    size_t settle = state.batch.discs.size();
+    while (settle > 0 && !DiscTouches(state.batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
+    if (settle == 0) return WriterOf(Touch(image));
+    std::vector<PendingDisc> rest(state.batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), state.batch.discs.end());
+    state.batch.discs.resize(settle);
     FlushDiscs();
-    if (rest.empty()) return image;
+    if (rest.empty()) return WriterOf(image);
     StartBatch(image);
     for (const PendingDisc& disc : rest) AddToBatch(disc);
-    return Touch(image);
+    return WriterOf(Touch(image));
 }
 
 void CopyBackBuffer(void* destination, int pitchBytes) {
@@ -731,8 +803,9 @@ SpriteHandle AddSprite(Image&& image) {
 }
 
 Image* SpriteImage(SpriteHandle sprite) {
-    FlushDiscs();
-    return Touch(state.sprites.Get(sprite));
+    Image* image = state.sprites.Get(sprite);
+    OpenForWriting(image);
+    return image;
 }
 
 size_t HeldPictureBytes() {
@@ -750,31 +823,32 @@ bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to) {
     if (back == nullptr) return false;
     // Both frames began with a clear in one colour: a pixel written in
     // neither holds that colour in both.
-    const bool known = cleared.valid && presented.valid && cleared.value == presented.value &&
-                       cleared.from.size() == static_cast<size_t>(back->height) &&
-                       presented.from.size() == cleared.from.size();
+    const bool known = state.cleared.valid && state.presented.valid && state.cleared.value == state.presented.value &&
+                       state.cleared.from.size() == static_cast<size_t>(back->height) &&
+                       state.presented.from.size() == state.cleared.from.size();
     if (known) {
-        from.resize(cleared.from.size());
-        to.resize(cleared.to.size());
-        for (size_t y = 0; y < cleared.from.size(); y++) {
-            from[y] = std::min(cleared.from[y], presented.from[y]);
-            to[y] = std::max(cleared.to[y], presented.to[y]);
+        from.resize(state.cleared.from.size());
+        to.resize(state.cleared.to.size());
+        for (size_t y = 0; y < state.cleared.from.size(); y++) {
+            from[y] = std::min(state.cleared.from[y], state.presented.from[y]);
+            to[y] = std::max(state.cleared.to[y], state.presented.to[y]);
         }
     }
-    presented = cleared;
+    state.presented = state.cleared;
     return known;
 }
 
 // --- display ---
 
 void ClearBackBuffer(Colour colour) {
-    Image* back = BackBuffer();
-    if (back == nullptr) return;
-    FillSpan(back->pixels.data(), 0, static_cast<int>(back->pixels.size()) - 1, colour & 0xFFFFFFu);
-    cleared.valid = true;
-    cleared.value = colour & 0xFFFFFFu;
-    cleared.from.assign(static_cast<size_t>(back->height), back->width);
-    cleared.to.assign(static_cast<size_t>(back->height), -1);
+    const PixelWriter writer = OpenForWriting(state.screenOpen ? &state.backBuffer : nullptr);
+    if (!writer) return;
+    const Image* back = &writer.Picture();
+    FillSpan(writer.All(), 0, static_cast<int>(back->pixels.size()) - 1, colour & 0xFFFFFFu);
+    state.cleared.valid = true;
+    state.cleared.value = colour & 0xFFFFFFu;
+    state.cleared.from.assign(static_cast<size_t>(back->height), back->width);
+    state.cleared.to.assign(static_cast<size_t>(back->height), -1);
 }
 
 // --- sprites ---
@@ -852,23 +926,24 @@ void FreeSprite(SpriteHandle sprite) {
 }
 
 int SpriteWidth(SpriteHandle sprite) {
-    const Image* image = PeekSprite(sprite);
+    const Image* image = state.sprites.Get(sprite);
     return image ? image->width : 0;
 }
 
 int SpriteHeight(SpriteHandle sprite) {
-    const Image* image = PeekSprite(sprite);
+    const Image* image = state.sprites.Get(sprite);
     return image ? image->height : 0;
 }
 
 void SelectBlitTarget(SpriteHandle target) {
-    if (target == SCREEN_TARGET || PeekSprite(target) != nullptr) state.blitTarget = target;
+    if (target == SCREEN_TARGET || state.sprites.Get(target) != nullptr) state.blitTarget = target;
 }
 
 void BlitSprite(SpriteHandle sprite, int x, int y) {
     const Image* source = PeekSprite(sprite);
-    Image* target = Touch(ImageOfCanvas(state.blitTarget));
-    if (source == nullptr || target == nullptr || source == target) return;
+    const PixelWriter writer = OpenForWriting(RawImageOfCanvas(state.blitTarget));
+    if (source == nullptr || !writer || source == &writer.Picture()) return;
+    const Image* target = &writer.Picture();
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + source->width, target->width);
@@ -879,13 +954,13 @@ void BlitSprite(SpriteHandle sprite, int x, int y) {
     const bool sameLayout = source->hasAlpha == target->hasAlpha;
     for (int64_t ty = y0; ty < y1; ty++) {
         const uint32_t* from = &source->pixels[static_cast<size_t>(ty - y) * source->width + (x0 - x)];
-        uint32_t* to = &target->pixels[static_cast<size_t>(ty) * target->width + x0];
+        uint32_t* to = writer.Row(ty, x0, x1 - 1) + x0;
         if (sameLayout) {
             std::memcpy(to, from, count * sizeof(uint32_t));
         } else {
             for (int i = 0; i < count; i++) to[i] = (from[i] & 0xFFFFFFu) | top;
         }
-    }    MarkWritten(*target, x0, y0, x1 - 1, y1 - 1);
+    }
 }
 
 // --- quads ---
@@ -896,6 +971,7 @@ QuadHandle CreateQuad(SpriteHandle sprite) {
     try {
         Quad quad;
         quad.source = Premultiplied(*image);
+        FindRuns(quad);
         return state.quads.Add(std::move(quad));
     } catch (const std::bad_alloc&) {
         return 0; // out of memory: the picture is left out
@@ -912,27 +988,36 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
     quad->resized = width != quad->source.width || height != quad->source.height;
     if (!quad->resized || width == 0 || height == 0) {
         quad->scaled = Image{};
-        return;
+    } else {
+        try {
+            quad->scaled = Resample(quad->source, width, height);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the quad shows nothing rather than the wrong size.
+            quad->scaled = Image{};
+            quad->source = Image{};
+        }
     }
     try {
-        quad->scaled = Resample(quad->source, width, height);
+        FindRuns(*quad);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the quad shows nothing rather than the wrong size.
         quad->scaled = Image{};
         quad->source = Image{};
+        quad->runs.clear();
+        quad->rowStarts.clear();
     }
 }
 
 bool BeginQuads() {
-    if (PeekBackBuffer() == nullptr) return false;
+    if (ScreenPicture() == nullptr) return false;
     state.quadPass = true;
     return true;
 }
 
 void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     const Quad* quad = state.quads.Get(handle);
-    Image* back = BackBuffer();
-    if (quad == nullptr || back == nullptr || !state.quadPass) return;
+    const PixelWriter writer = OpenForWriting(state.screenOpen ? &state.backBuffer : nullptr);
+    if (quad == nullptr || !writer || !state.quadPass) return;
+    const Image* back = &writer.Picture();
     const uint32_t opacity = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
     if (opacity == 0) return;
     const Image& picture = ShownPicture(*quad);
@@ -941,11 +1026,33 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     const int64_t x1 = std::min<int64_t>(int64_t(x) + picture.width, back->width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + picture.height, back->height);
     for (int64_t ty = y0; ty < y1; ty++) {
-        const uint32_t* from = &picture.pixels[static_cast<size_t>(ty - y) * picture.width + (x0 - x)];
-        uint32_t* to = &back->pixels[static_cast<size_t>(ty) * back->width + x0];
-        BlendRow(to, from, static_cast<int>(x1 - x0), opacity);
+        const size_t py = static_cast<size_t>(ty - y);
+        const uint32_t* from = &picture.pixels[py * picture.width];
+        uint32_t* to = writer.Row(ty, x0, x1 - 1);
+        const uint32_t firstRun = quad->rowStarts[py], endRun = quad->rowStarts[py + 1];
+        if (firstRun == endRun) continue;
+        if (opacity != 255) {
+            // Nothing is copied: one blend from the first visible pixel to
+            // the last (the transparent ones between stay as they are).
+            const int64_t a = std::max<int64_t>(x + quad->runs[firstRun].from, x0);
+            const int64_t b = std::min<int64_t>(x + quad->runs[endRun - 1].to, x1 - 1);
+            if (a <= b) BlendRow(to + a, from + (a - x), static_cast<int>(b - a + 1), opacity);
+            continue;
+        }
+        for (uint32_t k = firstRun; k < endRun; k++) {
+            const QuadRun& run = quad->runs[k];
+            const int64_t a = std::max<int64_t>(x + run.from, x0);
+            const int64_t b = std::min<int64_t>(x + run.to, x1 - 1);
+            if (a > b) continue;
+            const uint32_t* source = from + (a - x);
+            const int count = static_cast<int>(b - a + 1);
+            if (run.opaque) {
+                for (int i = 0; i < count; i++) to[a + i] = source[i] & 0xFFFFFFu;
+            } else {
+                BlendRow(to + a, source, count, opacity);
+            }
+        }
     }
-    MarkWritten(*back, x0, y0, x1 - 1, y1 - 1);
 }
 
 void EndQuads() { state.quadPass = false; }
@@ -954,10 +1061,11 @@ void EndQuads() { state.quadPass = false; }
 
 CanvasHandle CanvasOfScreen() { return SCREEN_TARGET; }
 
-CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return PeekSprite(sprite) ? sprite : 0; }
+CanvasHandle CanvasOfSprite(SpriteHandle sprite) { return state.sprites.Get(sprite) ? sprite : 0; }
 
 bool BeginDrawing(CanvasHandle canvas) {
-    if (ImageOfCanvas(canvas) == nullptr) return false;
+    FlushDiscs(); // a batch ends where drawing starts anew
+    if (RawImageOfCanvas(canvas) == nullptr) return false;
     state.canvas = canvas;
     state.drawing = true;
     return true;
@@ -971,22 +1079,24 @@ void EndDrawing() {
 }
 
 void DrawBox(int x, int y, int width, int height, Colour colour) {
-    Image* image = CurrentCanvas();
-    if (image == nullptr || width <= 0 || height <= 0) return;
-    FillRect(*image, x, y, int64_t(x) + width - 1, int64_t(y) + height - 1, colour);
+    const PixelWriter writer = WriteCanvas();
+    if (!writer || width <= 0 || height <= 0) return;
+    FillRect(writer, x, y, int64_t(x) + width - 1, int64_t(y) + height - 1, colour);
 }
 
 void DrawLineRel(int x, int y, int dx, int dy, Colour colour) {
-    Image* image = CurrentCanvas();
-    if (image == nullptr) return;
+    const PixelWriter writer = WriteCanvas();
+    if (!writer) return;
+    const Image* image = &writer.Picture();
     const int64_t ax = x, ay = y, bx = int64_t(x) + dx, by = int64_t(y) + dy;
     if (dx == 0 || dy == 0) {
-        FillRect(*image, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), colour);
+        FillRect(writer, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), colour);
         return;
     }
-    MarkWritten(*image, std::max<int64_t>(std::min(ax, bx), 0), std::max<int64_t>(std::min(ay, by), 0),
-                std::min<int64_t>(std::max(ax, bx), image->width - 1),
-                std::min<int64_t>(std::max(ay, by), image->height - 1));
+    // The whole box around the line counts as written, as for the boxes.
+    writer.MarkRect(std::max<int64_t>(std::min(ax, bx), 0), std::max<int64_t>(std::min(ay, by), 0),
+                    std::min<int64_t>(std::max(ax, bx), image->width - 1),
+                    std::min<int64_t>(std::max(ay, by), image->height - 1));
     // Steps along the longer axis; the other coordinate is rounded (halves
     // away from the start) from the exact line. Each step can be computed on
     // its own, so the steps outside the picture are never walked.
@@ -1012,7 +1122,7 @@ void DrawLineRel(int x, int y, int dx, int dy, Colour colour) {
         const int64_t major = major0 + k * majorStep;
         const int64_t px = alongX ? major : minor;
         const int64_t py = alongX ? minor : major;
-        image->pixels[static_cast<size_t>(py) * image->width + px] = value;
+        writer.Row(py, px, px)[px] = value;
     }
 }
 
@@ -1024,7 +1134,7 @@ void DrawDisc(int x, int y, int r, Colour colour) {
     const int64_t rowTo = std::min<int64_t>(cy + radius, image->height - 1);
     if (rowFrom > rowTo || cx + radius < 0 || cx - radius >= image->width) return;
     const uint32_t value = (colour & 0xFFFFFFu) | OpaqueTop(*image);
-    if (batch.image != image) {
+    if (state.batch.image != image) {
         FlushDiscs();
         StartBatch(image);
     }
@@ -1033,14 +1143,14 @@ void DrawDisc(int x, int y, int r, Colour colour) {
 }
 
 Colour ReadPixel(int x, int y) {
-    const Image* image = ImageOfCanvas(state.canvas);
+    const Image* image = OpenForReading(RawImageOfCanvas(state.canvas));
     if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return INVALID_PIXEL;
     return image->pixels[static_cast<size_t>(y) * image->width + x] & 0xFFFFFFu;
 }
 
 bool SpanIsBlack(int y, int x0, int x1) {
     if (x0 > x1) return true;
-    const Image* image = CurrentCanvas();
+    const Image* image = OpenForReading(RawImageOfCanvas(state.canvas));
     if (image == nullptr || x0 < 0 || y < 0 || x1 >= image->width || y >= image->height) return false;
     const uint32_t* row = image->pixels.data() + static_cast<size_t>(y) * image->width;
     uint32_t lit = 0;

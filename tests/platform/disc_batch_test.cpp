@@ -146,3 +146,41 @@ TEST_F(DiscBatchTest, EveryLookAtThePictureSeesThePendingDiscs) {
     EXPECT_EQ(HeadlessLastFramePixel(510, 400), red);
     EndDrawing();
 }
+
+TEST_F(DiscBatchTest, OverlappingThickDiscsShowTheLastOneDrawnWhereTheyOverlap) {
+    // Two thick discs, red then blue, gathered into one batch and filled as
+    // one union; then again one pixel further on over what the first pair
+    // left (the next frame of a thick curve). Each pixel holds the colour of
+    // the last disc covering it (dx² + dy² <= r² + r), else what was there.
+    const Colour red = MakeColour(255, 0, 0);
+    const Colour blue = MakeColour(0, 0, 255);
+    const SpriteHandle sprite = CreateBlankSprite(320, 200);
+    auto inside = [](int x, int y, int cx, int cy, int r) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + r;
+    };
+    for (int frame = 0; frame < 2; frame++) {
+        BeginDrawing(CanvasOfSprite(sprite));
+        DrawDisc(100 + frame, 100, 90, red);
+        DrawDisc(170 + frame, 110, 90, blue);
+        EndDrawing();
+        // Read on the canvas, which (unlike handing out the picture) does
+        // not count as a write: the second pair may rely on the first.
+        for (int y = 0; y < 200; y++) {
+            for (int x = 0; x < 320; x++) {
+                Colour want = 0;
+                if (inside(x, y, 170 + frame, 110, 90)) {
+                    want = blue;
+                } else if (inside(x, y, 100 + frame, 100, 90)) {
+                    want = red;
+                } else if (frame == 1 && inside(x, y, 170, 110, 90)) {
+                    want = blue; // left by the first pair
+                } else if (frame == 1 && inside(x, y, 100, 100, 90)) {
+                    want = red;
+                }
+                ASSERT_EQ(ReadPixel(x, y), want)
+                    << "frame " << frame << " pixel " << x << "," << y;
+            }
+        }
+    }
+    FreeSprite(sprite);
+}

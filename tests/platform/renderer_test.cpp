@@ -227,6 +227,45 @@ TEST_F(RendererTest, QuadsBlendTheirAlphaTimesTheOpacity) {
     EXPECT_EQ(HeadlessBackBufferPixel(1, 30), 0u);
 }
 
+TEST_F(RendererTest, QuadsLeaveTransparentPixelsAndReplaceWithOpaqueOnes) {
+    // One row: clear, red, red, half-alpha green, clear, blue, clear, over
+    // grey; also cut off at the left and at part opacity.
+    Image image;
+    image.width = 7;
+    image.height = 1;
+    image.hasAlpha = true;
+    image.pixels = {0x00FFFFFFu, 0xFF0000FFu, 0xFF0000FFu, 0x8000FF00u, 0x00000000u, 0xFFFF0000u, 0x0000FF00u};
+    const QuadHandle quad = CreateQuad(AddSprite(std::move(image)));
+    ASSERT_NE(quad, 0);
+    const Colour grey = 0x00404040;
+    const struct {
+        int x, opacity;
+        Colour want[7]; // 0xFFFFFFFF: the blend of green (checked to within 1)
+    } cases[] = {
+        {10, 255, {grey, 0x0000FF, 0x0000FF, 0xFFFFFFFF, grey, 0xFF0000, grey}},
+        {-2, 255, {0x0000FF, 0xFFFFFFFF, grey, 0xFF0000, grey, grey, grey}},
+        // red: 255 x 128 / 255 = 128 over 64 x 127 / 255 = 32
+        {10, 128, {grey, 0x2020A0, 0x2020A0, 0xFFFFFFFF, grey, 0xA02020, grey}},
+    };
+    for (const auto& c : cases) {
+        ShowQuad(quad, grey, c.x, 20, c.opacity);
+        const int first = std::max(c.x, 0);
+        for (int i = 0; i < 7; i++) {
+            const Colour got = HeadlessBackBufferPixel(first + i, 20);
+            if (c.want[i] != 0xFFFFFFFFu) {
+                EXPECT_EQ(got, c.want[i]) << "quad at " << c.x << " opacity " << c.opacity << " pixel " << i;
+                continue;
+            }
+            // green 255 x alpha 128 / 255 = 128 (times the opacity) over grey x 127 / 255
+            const int g = c.opacity == 255 ? 128 + 32 : 64 + 48;
+            const int rest = c.opacity == 255 ? 32 : 48;
+            EXPECT_NEAR(int(got & 0xFF), rest, 1) << c.x;
+            EXPECT_NEAR(int((got >> 8) & 0xFF), g, 1) << c.x;
+            EXPECT_NEAR(int((got >> 16) & 0xFF), rest, 1) << c.x;
+        }
+    }
+}
+
 TEST_F(RendererTest, ResizeQuadAveragesWhenShrinkingWithoutDarkFringes) {
     // A 4x4 picture: left half opaque white, right half transparent black.
     Image image;

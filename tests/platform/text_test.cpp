@@ -201,3 +201,80 @@ TEST_F(TextTest, GlyphEdgesMixInkAndGroundByTheirCoverageExactly) {
     }
     EXPECT_GT(mixed, 100); // the edges were really anti-aliased
 }
+
+TEST_F(TextTest, TextCutOffAtTheRightEdgeShowsWhatAWiderPictureShows) {
+    // Clipping takes away the columns beyond the edge and changes none of
+    // the others, whatever width the glyphs are blended in.
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 32)));
+    SetDrawMode(1);
+    const SpriteHandle wide = CreateBlankSprite(1100, 80);
+    const Colour ink = MakeColour(250, 120, 30);
+    for (int x = 1024 - 40; x <= 1024 - 3; x += 1) {
+        BeginDrawing(CanvasOfSprite(wide));
+        DrawBox(0, 0, 1100, 80, MakeColour(20, 40, 60));
+        DrawString(x, 10, "Wüste", ink);
+        EndDrawing();
+        ClearBackBuffer(MakeColour(20, 40, 60));
+        BeginDrawing(CanvasOfScreen());
+        DrawString(x, 10, "Wüste", ink);
+        EndDrawing();
+        const Image* picture = SpriteImage(wide);
+        for (int y = 0; y < 80; y++) {
+            for (int column = x - 5; column < 1024; column++) {
+                ASSERT_EQ(HeadlessBackBufferPixel(column, y), picture->pixels[static_cast<size_t>(y) * 1100 + column])
+                    << "text at " << x << ", pixel " << column << "," << y;
+            }
+        }
+    }
+    FreeSprite(wide);
+}
+
+TEST_F(TextTest, TextOnTheClearedScreenIsTheSameAsBlendedGlyphByGlyph) {
+    // On the cleared screen a text may be copied from an earlier blend; the
+    // pixels must be those of blending it onto a picture of the same ground,
+    // frame after frame, for every clearing colour, ink and text, and where
+    // something was drawn under it first.
+    SetDrawFont(FontHandleOf(LoadFontFace("Tahoma", 20)));
+    SetDrawMode(1);
+    const SpriteHandle ground = CreateBlankSprite(300, 40);
+    auto blendedOn = [&](Colour below, bool withBox, const char* text, Colour ink) {
+        BeginDrawing(CanvasOfSprite(ground));
+        DrawBox(0, 0, 300, 40, below);
+        if (withBox) DrawBox(30, 12, 20, 6, MakeColour(0, 90, 200));
+        DrawString(10, 5, text, ink);
+        EndDrawing();
+        return SpriteImage(ground)->pixels;
+    };
+    auto onScreen = [&](Colour below, bool withBox, const char* text, Colour ink) {
+        ClearBackBuffer(below);
+        BeginDrawing(CanvasOfScreen());
+        if (withBox) DrawBox(720 + 30, 300 + 12, 20, 6, MakeColour(0, 90, 200));
+        DrawString(720 + 10, 300 + 5, text, ink);
+        EndDrawing();
+        std::vector<uint32_t> pixels(300 * 40);
+        for (int y = 0; y < 40; y++) {
+            for (int x = 0; x < 300; x++) pixels[static_cast<size_t>(y) * 300 + x] = HeadlessBackBufferPixel(720 + x, 300 + y);
+        }
+        return pixels;
+    };
+    const struct {
+        Colour below;
+        bool withBox;
+        const char* text;
+        Colour ink;
+    } cases[] = {
+        {0, false, "Punkte: 7", MakeColour(255, 200, 0)}, {0, false, "Punkte: 7", MakeColour(255, 200, 0)},
+        {MakeColour(0, 0, 9), false, "Punkte: 7", MakeColour(255, 200, 0)},
+        {0, false, "Punkte: 7", MakeColour(10, 255, 90)},  {0, false, "Punkte: 17", MakeColour(10, 255, 90)},
+        {0, true, "Punkte: 17", MakeColour(10, 255, 90)},  {0, false, "Wüste AV", MakeColour(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> screen = onScreen(c.below, c.withBox, c.text, c.ink);
+        const std::vector<uint32_t> picture = blendedOn(c.below, c.withBox, c.text, c.ink);
+        for (size_t i = 0; i < screen.size(); i++) {
+            ASSERT_EQ(screen[i], picture[i]) << c.text << " below " << c.below << (c.withBox ? " over a box" : "")
+                                             << ", pixel " << i % 300 << "," << i / 300;
+        }
+    }
+    FreeSprite(ground);
+}
