@@ -1,17 +1,21 @@
 #include "platform/sdl/sdl_present.h"
 
 #include <dlfcn.h>
+#include <time.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "platform/frame_pacing.h"
 #include "platform/letterbox.h"
 #include "platform/platform_internal.h"
 #include "platform/scale.h"
@@ -21,17 +25,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Recent frames the pacer judges the presents by.
 constexpr int PACING_WINDOW = 30;
 
 struct Pacer {
-    Clock::duration period = std::chrono::microseconds(16667);
+    int64_t period = 16666667; // nanoseconds
     // True while presents are seen to wait for the refresh themselves.
     bool presentsWait = false;
-    Clock::time_point boundary{}; // the next refresh when sleeping
-    Clock::time_point lastPresent{};
+    int64_t deadline = 0; // of the last frame, when sleeping; the grid the next follows
+    int64_t lastPresent = 0;
     bool started = false;
     // The last PACING_WINDOW frames: time between presents, time inside them.
     std::vector<double> intervals;
@@ -60,7 +62,13 @@ struct Presenter {
 
 Presenter present;
 
-Clock::duration RefreshPeriod(SDL_Window* window) {
+int64_t MonotonicNow() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t RefreshPeriod(SDL_Window* window) {
     SDL_DisplayMode mode;
     int hz = 0;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0) hz = mode.refresh_rate;
@@ -69,7 +77,29 @@ Clock::duration RefreshPeriod(SDL_Window* window) {
         if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
     }
     if (hz <= 0) hz = 60; // unknown (Xvfb reports 0)
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    return (1000000000 + hz / 2) / hz;
+}
+
+// Sleeps end within a few microseconds of the deadline, not 50; and on a busy
+// machine the woken game runs at once rather than after the slice of whatever
+// else runs on that core: the scheduler's short slices (Linux 6.12 and later,
+// for anyone; older kernels ignore the length) cut the 99th percentile of the
+// frame interval in Xvfb under load. Only this thread, the one that sleeps.
+void AskForPromptWakeUps() {
+#ifdef __linux__
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    struct SchedAttr { // the kernel's struct sched_attr, first version
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0 || attr.policy != SCHED_OTHER) return;
+    attr.size = sizeof attr;
+    attr.runtime = 100000; // ns: the shortest slice the kernel allows
+    syscall(SYS_sched_setattr, 0, &attr, 0); // keeps the nice value it read
+#endif
 }
 
 // --- choosing the path ---
@@ -252,32 +282,34 @@ void Remember(std::vector<double>& values, double value) {
 void WaitForRefresh() {
     Pacer& p = present.pacer;
     if (p.presentsWait || !p.started) return;
-    const Clock::time_point now = Clock::now();
-    if (p.boundary < now) {
-        p.boundary = now; // late: show it now, the grid starts anew from here
-        return;
+    const PresentPlan plan = PlanPresent(p.deadline, MonotonicNow(), p.period);
+    p.deadline = plan.deadline;
+    if (plan.sleep <= 0) return;
+    // To the deadline itself, not for a length: a wake-up made late by a
+    // signal or a busy machine does not push the frame further.
+    const timespec until{static_cast<time_t>(plan.deadline / 1000000000), static_cast<long>(plan.deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-    std::this_thread::sleep_until(p.boundary);
 }
 
 // After a present: whether presents wait for the refresh, judged over the
 // recent frames. Presents that wait return about one period apart although
 // nothing slept; presents that do not return at once.
-void JudgePresent(Clock::time_point before, Clock::time_point after) {
+void JudgePresent(int64_t before, int64_t after) {
     Pacer& p = present.pacer;
-    const double period = std::chrono::duration<double>(p.period).count();
+    const double period = static_cast<double>(p.period);
     if (p.started) {
-        Remember(p.intervals, std::chrono::duration<double>(after - p.lastPresent).count());
-        Remember(p.insides, std::chrono::duration<double>(after - before).count());
+        Remember(p.intervals, static_cast<double>(after - p.lastPresent));
+        Remember(p.insides, static_cast<double>(after - before));
+    } else {
+        p.deadline = before; // the grid starts with the first frame shown
     }
     p.lastPresent = after;
-    if (!p.started) p.boundary = after;
     p.started = true;
-    p.boundary += p.period;
     if (present.path == PresentPath::Surface || p.intervals.size() < PACING_WINDOW) return;
     if (p.presentsWait && Median(p.intervals) < 0.75 * period) {
         p.presentsWait = false; // e.g. a hidden window: the driver stops waiting
-        p.boundary = after + p.period;
+        p.deadline = before;
         p.intervals.clear();
         p.insides.clear();
     } else if (!p.presentsWait && Median(p.insides) > 0.3 * period) {
@@ -296,10 +328,7 @@ bool OpenPresenter(SDL_Window* window, int width, int height) {
     present.height = height;
     present.pacer = Pacer{};
     present.pacer.period = RefreshPeriod(window);
-#ifdef __linux__
-    // Sleeps end within a few microseconds of the refresh, not 50.
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
-#endif
+    AskForPromptWakeUps();
     const char* forced = SDL_getenv("SCHLINGORA_PRESENT");
     bool surface = forced != nullptr && SDL_strcmp(forced, "surface") == 0;
     const bool texture = forced != nullptr && SDL_strcmp(forced, "texture") == 0;
@@ -362,18 +391,18 @@ void PresentFrame() {
             SDL_RenderCopy(present.renderer, present.texture, nullptr, nullptr);
         }
         WaitForRefresh();
-        const Clock::time_point before = Clock::now();
+        const int64_t before = MonotonicNow();
         SDL_RenderPresent(present.renderer);
-        JudgePresent(before, Clock::now());
+        JudgePresent(before, MonotonicNow());
         return;
     }
     UploadToSurface();
     WaitForRefresh();
-    const Clock::time_point before = Clock::now();
+    const int64_t before = MonotonicNow();
     if (!present.rects.empty()) {
         if (SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(), static_cast<int>(present.rects.size())) != 0) {
             PresenterWindowChanged(); // the surface went with a resize
         }
     }
-    JudgePresent(before, Clock::now());
+    JudgePresent(before, MonotonicNow());
 }
