@@ -115,8 +115,7 @@ void BM_FrameHeavy(benchmark::State& state) {
         int owner = i % SLOT_COUNT;
         game.trailDots.push_back(TrailDot{static_cast<int32_t>(game.curves[owner].x),
                                           static_cast<int32_t>(game.curves[owner].y) + i % 7,
-                                          ShadeSlotColour(owner, 1.0f), ShadeSlotColour(owner, 0.5f),
-                                          200, owner});
+                                          ShadeSlotColour(owner, 1.0f), ShadeSlotColour(owner, 0.5f), 200, owner});
     }
     for (int i = 0; i < 20; i++) {
         game.fieldItems.push_back(FieldItem{40 + 30 * i, 300 + 10 * (i % 5), i % 2 == 0 ? 0 : 9});
@@ -182,4 +181,4 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -34,8 +34,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("\n%-34s %10s %8s %12s\n", "frame", "time", "ratio", "frames/s");
         for (const auto& [name, seconds] : seconds_) {
             if (name.rfind("BM_BareFrame", 0) != 0 && name.rfind("BM_Frame", 0) != 0) continue;
-            std::printf("%-34s %8.3f ms %8.2f %12.0f\n", name.c_str(), seconds * 1e3,
-                        seconds / bare->second, 1.0 / seconds);
+            std::printf("%-34s %8.3f ms %8.2f %12.0f\n", name.c_str(), seconds * 1e3, seconds / bare->second,
+                        1.0 / seconds);
         }
         auto start = seconds_.find("BM_StartUp");
         if (start != seconds_.end()) {
@@ -43,12 +43,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::map<std::string, double> seconds_;
     std::map<std::string, double> medians_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

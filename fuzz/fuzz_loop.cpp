@@ -32,7 +32,7 @@ uint32_t Read32(const uint8_t* data) {
 
 // Short frames mostly, some slow ones, rarely a stall.
 int32_t PassLength(uint8_t b) {
-    if (b < 192) return b / 8;     // 0..23 ms
+    if (b < 192) return b / 8;          // 0..23 ms
     if (b < 252) return (b - 180) * 10; // 120..710 ms
     return 30000;
 }

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include "data/game_state.h"
 #include "platform/headless.h"
 #include "platform/platform_internal.h"
-#include "data/game_state.h"
 #include "sound/sounds.h"
 
 namespace {
 
 const char* const NAMES[GAME_SOUND_COUNT] = {
-    "crash",      "pick_self", "pick_others", "pick_field",  "pick_chance", "clean_field", "swap",      "explosion",
-    "count_in",   "round_start", "pause_click", "round_won", "match_won",   "lobby_blip",  "mode_click",
+    "crash",    "pick_self",   "pick_others", "pick_field", "pick_chance", "clean_field", "swap",       "explosion",
+    "count_in", "round_start", "pause_click", "round_won",  "match_won",   "lobby_blip",  "mode_click",
 };
 
 void Put32(std::FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); }

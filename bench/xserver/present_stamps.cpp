@@ -26,7 +26,8 @@ void Write() {
     if (path == nullptr || stamps == nullptr) return;
     FILE* file = std::fopen(path, "w");
     if (file == nullptr) return;
-    for (size_t i = 0; i + 1 < stamps->size(); i += 2) std::fprintf(file, "%.6f %.6f\n", (*stamps)[i], (*stamps)[i + 1]);
+    for (size_t i = 0; i + 1 < stamps->size(); i += 2)
+        std::fprintf(file, "%.6f %.6f\n", (*stamps)[i], (*stamps)[i + 1]);
     std::fclose(file);
 }
 

@@ -2,21 +2,21 @@
 #pragma once
 
 enum GameSound : int {
-    SOUND_CRASH,        // a curve dies
-    SOUND_PICK_SELF,    // green badge: good for the picker
-    SOUND_PICK_OTHERS,  // red badge: against the others
-    SOUND_PICK_FIELD,   // blue badge: the field
-    SOUND_PICK_CHANCE,  // purple badge: "Zufall"
-    SOUND_CLEAN_FIELD,  // "Putzkolonne" at work
-    SOUND_SWAP,         // "Positionstausch" at work
-    SOUND_EXPLOSION,    // "Explosion" at work
-    SOUND_COUNT_IN,     // each half second before the round runs
-    SOUND_ROUND_START,  // the round begins running
-    SOUND_PAUSE_CLICK,  // pause and resume
-    SOUND_ROUND_WON,    // the round is over
-    SOUND_MATCH_WON,    // the results screen
-    SOUND_LOBBY_BLIP,   // a slot joins, changes colour or leaves
-    SOUND_MODE_CLICK,   // the mode carousel turns
+    SOUND_CRASH,       // a curve dies
+    SOUND_PICK_SELF,   // green badge: good for the picker
+    SOUND_PICK_OTHERS, // red badge: against the others
+    SOUND_PICK_FIELD,  // blue badge: the field
+    SOUND_PICK_CHANCE, // purple badge: "Zufall"
+    SOUND_CLEAN_FIELD, // "Putzkolonne" at work
+    SOUND_SWAP,        // "Positionstausch" at work
+    SOUND_EXPLOSION,   // "Explosion" at work
+    SOUND_COUNT_IN,    // each half second before the round runs
+    SOUND_ROUND_START, // the round begins running
+    SOUND_PAUSE_CLICK, // pause and resume
+    SOUND_ROUND_WON,   // the round is over
+    SOUND_MATCH_WON,   // the results screen
+    SOUND_LOBBY_BLIP,  // a slot joins, changes colour or leaves
+    SOUND_MODE_CLICK,  // the mode carousel turns
     GAME_SOUND_COUNT
 };
 

@@ -40,8 +40,7 @@ void ReleasePictures() {
         game.FlashQuads[i] = 0;
         game.FlashSprites[i] = 0;
     }
-    SpriteHandle* pictures[] = {&game.FloorPicture, &game.FieldPicture, &game.CollisionPicture,
-                                &game.PausePicture};
+    SpriteHandle* pictures[] = {&game.FloorPicture, &game.FieldPicture, &game.CollisionPicture, &game.PausePicture};
     for (SpriteHandle* picture : pictures) {
         FreeSprite(*picture);
         *picture = 0;
@@ -57,8 +56,8 @@ void ReleasePictures() {
 // A kind or mode without a file name shows nothing, like a missing file.
 // Pictures are kept at the size they are shown at (the whole width x height,
 // or with width 0 what of them the screen can show), whatever the file holds.
-void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHandle& sprite,
-                     QuadHandle& quad, int width = 0, int height = 0) {
+void LoadQuadPicture(const char* folder, const char* file, int option, SpriteHandle& sprite, QuadHandle& quad,
+                     int width = 0, int height = 0) {
     if (file == nullptr) return;
     sprite = LoadSpriteFile((std::string(folder) + file).c_str(), option);
     if (width > 0) {
@@ -84,14 +83,14 @@ void LoadAssets() {
 
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
         ItemKind& kind = game.itemKinds[k];
-        LoadQuadPicture(ITEM_FOLDER, kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite,
-                        kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
+        LoadQuadPicture(ITEM_FOLDER, kind.imageFile, SPRITE_QUAD_ALPHA, kind.sprite, kind.quad, ITEM_QUAD_SIZE,
+                        ITEM_QUAD_SIZE);
         ResizeQuad(kind.quad, ITEM_QUAD_SIZE, ITEM_QUAD_SIZE);
     }
     LoadQuadPicture(IMAGE_FOLDER, FLASH_RED_FILE, SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_RED],
                     game.FlashQuads[FLASH_RED]);
-    LoadQuadPicture(IMAGE_FOLDER, FLASH_YELLOW_FILE, SPRITE_QUAD_ALPHA,
-                    game.FlashSprites[FLASH_YELLOW], game.FlashQuads[FLASH_YELLOW]);
+    LoadQuadPicture(IMAGE_FOLDER, FLASH_YELLOW_FILE, SPRITE_QUAD_ALPHA, game.FlashSprites[FLASH_YELLOW],
+                    game.FlashQuads[FLASH_YELLOW]);
     game.FloorPicture = LoadSpriteFile(FLOOR_PICTURE, SPRITE_PLAIN);
     CropSprite(game.FloorPicture, FIELD_SIZE, FIELD_SIZE);
     game.FieldPicture = CreateBlankSprite(FIELD_SIZE, FIELD_SIZE);
@@ -101,8 +100,8 @@ void LoadAssets() {
 
     for (int m = 0; m < MODE_COUNT; m++) {
         GameMode& mode = game.gameModes[m];
-        LoadQuadPicture(MODE_FOLDER, mode.imageFile, SPRITE_QUAD, mode.sprite,
-                        mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
+        LoadQuadPicture(MODE_FOLDER, mode.imageFile, SPRITE_QUAD, mode.sprite, mode.quad, MODE_QUAD_WIDTH,
+                        MODE_QUAD_HEIGHT);
         ResizeQuad(mode.quad, MODE_QUAD_WIDTH, MODE_QUAD_HEIGHT);
         mode.weightTotal = 0;
         for (int w = 0; w < MAX_ITEM_WEIGHTS; w++) mode.weightTotal += mode.itemWeights[w];

@@ -44,8 +44,8 @@ int InitQuads() { return Fails(5) ? 0 : 1; }
 bool OpenScreen(int, int, const char*) { return !Fails(6); }
 
 void HeadlessFlip() {
-    headless.clock = static_cast<int32_t>(static_cast<uint32_t>(headless.clock) +
-                                          static_cast<uint32_t>(headless.options.msPerFlip));
+    headless.clock =
+        static_cast<int32_t>(static_cast<uint32_t>(headless.clock) + static_cast<uint32_t>(headless.options.msPerFlip));
     headless.frameCount++;
     const Image* back = BackBuffer();
     if (!headless.options.captureFrames || back == nullptr) return;

@@ -57,7 +57,7 @@ struct TextRun {
 constexpr size_t MAX_TEXT_RUNS = 256;
 
 struct FontState {
-    std::vector<std::unique_ptr<Font>> fonts; // handle = index + 1
+    std::vector<std::unique_ptr<Font>> fonts;      // handle = index + 1
     std::unordered_map<std::string, TextRun> runs; // by font, colour and text
     FontHandle current = 0;
     int drawMode = 0;
@@ -172,8 +172,8 @@ void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int
 #ifdef SCHLINGORA_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i ink = _mm_set_epi16(0, static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red), 0,
-                                      static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red));
+    const __m128i ink = _mm_set_epi16(0, static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red),
+                                      0, static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red));
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i topFill = _mm_set1_epi32(static_cast<int>(top8));
@@ -195,21 +195,22 @@ void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
             // Each pixel's coverage in all four 16-bit lanes of that pixel.
             __m128i a = _mm_cvtsi32_si128(static_cast<int>(fourCoverages));
-            a = _mm_unpacklo_epi8(a, zero);                                  // a0 a1 a2 a3 (16-bit)
-            a = _mm_unpacklo_epi16(a, a);                                    // a0 a0 a1 a1 a2 a2 a3 a3
-            const __m128i aLow = _mm_unpacklo_epi32(a, a);                   // pixels 0, 1
-            const __m128i aHigh = _mm_unpackhi_epi32(a, a);                  // pixels 2, 3
+            a = _mm_unpacklo_epi8(a, zero);                 // a0 a1 a2 a3 (16-bit)
+            a = _mm_unpacklo_epi16(a, a);                   // a0 a0 a1 a1 a2 a2 a3 a3
+            const __m128i aLow = _mm_unpacklo_epi32(a, a);  // pixels 0, 1
+            const __m128i aHigh = _mm_unpackhi_epi32(a, a); // pixels 2, 3
             const __m128i dLow = _mm_unpacklo_epi8(d, zero);
             const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
-            const __m128i mixedLow = Div255x8(_mm_add_epi16(_mm_mullo_epi16(ink, aLow),
-                                                             _mm_mullo_epi16(dLow, _mm_sub_epi16(full, aLow))));
-            const __m128i mixedHigh = Div255x8(_mm_add_epi16(_mm_mullo_epi16(ink, aHigh),
-                                                              _mm_mullo_epi16(dHigh, _mm_sub_epi16(full, aHigh))));
+            const __m128i mixedLow =
+                Div255x8(_mm_add_epi16(_mm_mullo_epi16(ink, aLow), _mm_mullo_epi16(dLow, _mm_sub_epi16(full, aLow))));
+            const __m128i mixedHigh = Div255x8(
+                _mm_add_epi16(_mm_mullo_epi16(ink, aHigh), _mm_mullo_epi16(dHigh, _mm_sub_epi16(full, aHigh))));
             __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
             mixed = _mm_or_si128(_mm_and_si128(mixed, colourBytes), _mm_or_si128(_mm_and_si128(d, topBytes), topFill));
             // Pixels without coverage stay exactly as they were.
-            const __m128i untouched = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(
-                                          _mm_cvtsi32_si128(static_cast<int>(fourCoverages)), zero), zero), zero);
+            const __m128i untouched = _mm_cmpeq_epi32(
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(fourCoverages)), zero), zero),
+                zero);
             mixed = _mm_or_si128(_mm_and_si128(untouched, d), _mm_andnot_si128(untouched, mixed));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
         }
@@ -271,9 +272,13 @@ void ReportMissingFace(const char* face, const std::string& file) {
     static std::set<std::string> reported;
     if (face == nullptr || !reported.insert(face).second) return;
     if (file.empty()) {
-        std::fprintf(stderr, "Schlingora: no font found for \"%s\"; its texts stay invisible (install fonts-wine and fonts-liberation).\n", face);
+        std::fprintf(
+            stderr,
+            "Schlingora: no font found for \"%s\"; its texts stay invisible (install fonts-wine and fonts-liberation).\n",
+            face);
     } else {
-        std::fprintf(stderr, "Schlingora: the font \"%s\" for \"%s\" cannot be opened; its texts stay invisible.\n", file.c_str(), face);
+        std::fprintf(stderr, "Schlingora: the font \"%s\" for \"%s\" cannot be opened; its texts stay invisible.\n",
+                     file.c_str(), face);
     }
 }
 

@@ -145,9 +145,9 @@ constexpr int32_t TickMinus(int32_t a, int32_t b) {
 }
 int32_t RandomUpTo(int32_t n); // uniform 0..n inclusive; 0 for n <= 0
 Colour MakeColour(int red, int green, int blue);
-int32_t ToInt(float x);               // cut toward zero
-float RoundF(float x, int mode);      // 0 down, 1 up
-int32_t RoundEven(double x);          // nearest, halves to even
+int32_t ToInt(float x);          // cut toward zero
+float RoundF(float x, int mode); // 0 down, 1 up
+int32_t RoundEven(double x);     // nearest, halves to even
 
 // --- sound: silent wherever no audio device opens ---
 using SoundHandle = int32_t;
@@ -162,4 +162,3 @@ void PlaySound(SoundHandle sound, float pan, float volume);
 void SetTone(float hz, float volume);
 // Silences every playing clip and the tone at once.
 void StopAllSounds();
-

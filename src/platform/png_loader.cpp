@@ -107,8 +107,9 @@ bool RunDecode(DecodeJob* job) {
     // Colour management, text and metadata chunks change nothing the game
     // shows: they are skipped unread, which keeps their parsers and their
     // allocations out of reach of a hostile file.
-    static const png_byte IGNORED[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
-                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    static const png_byte IGNORED[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+        "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, IGNORED, static_cast<int>(sizeof(IGNORED) / 5));
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0); // unknown chunks too
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -286,9 +287,7 @@ std::string ResolveAssetPath(const char* path) {
     return relative.empty() ? "" : assetRoot + relative;
 }
 
-void SetAssetRoot(const std::string& root) {
-    assetRoot = root.empty() || root.back() == '/' ? root : root + "/";
-}
+void SetAssetRoot(const std::string& root) { assetRoot = root.empty() || root.back() == '/' ? root : root + "/"; }
 
 const std::string& AssetRoot() { return assetRoot; }
 

@@ -23,7 +23,7 @@ namespace {
 // at full opacity simply replaces it, so only the rest needs blending.
 struct QuadRun {
     int32_t from;
-    int32_t to; // inclusive
+    int32_t to;  // inclusive
     bool opaque; // every pixel of the run has alpha 255
 };
 
@@ -31,7 +31,7 @@ struct Quad {
     Image source; // premultiplied RGBA
     Image scaled; // premultiplied RGBA at the display size, when resized
     bool resized = false;
-    std::vector<QuadRun> runs; // of the shown picture
+    std::vector<QuadRun> runs;       // of the shown picture
     std::vector<uint32_t> rowStarts; // runs of row y: [rowStarts[y], rowStarts[y + 1])
 };
 
@@ -129,7 +129,7 @@ std::span<const Segment> PaintedRow(const PaintedBatch& painted, int64_t py) {
 
 struct DiscBatch {
     Image* image = nullptr;
-    int64_t area = 0; // sum of the discs' clipped bounding boxes
+    int64_t area = 0;                                   // sum of the discs' clipped bounding boxes
     int64_t left = 0, top = 0, right = -1, bottom = -1; // around all discs
     std::vector<PendingDisc> discs;
     // Scratch for the fill.
@@ -168,7 +168,6 @@ Image* Touch(Image* image) {
     if (image != nullptr) image->version = ++state.versions;
     return image;
 }
-
 
 bool Tracked(const Image& image) { return state.cleared.valid && &image == &state.backBuffer; }
 
@@ -315,7 +314,8 @@ void AdvanceSweep(RowSweep& sweep, int64_t py) {
     if (py > sweep.firstExpiry) {
         std::erase_if(sweep.active, [&](int32_t i) { return BottomRow(discs[i], sweep.lastRow) < py; });
         sweep.firstExpiry = INT64_MAX;
-        for (int32_t i : sweep.active) sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
+        for (int32_t i : sweep.active)
+            sweep.firstExpiry = std::min(sweep.firstExpiry, BottomRow(discs[i], sweep.lastRow));
     }
     const size_t before = sweep.active.size();
     while (sweep.nextIn < sweep.byTop.size() && TopRow(discs[sweep.byTop[sweep.nextIn]]) <= py) {
@@ -382,8 +382,6 @@ void PaintRow(const RowSweep& sweep, int32_t lastColumn, std::vector<Segment>& o
     }
     std::sort(out.begin(), out.end(), [](const Segment& p, const Segment& q) { return p.from < q.from; });
 }
-
-
 
 // The memory of this picture: its own, else the one used longest ago.
 PaintedBatch& PaintedFor(const Image* image) {
@@ -490,7 +488,7 @@ Image Premultiplied(const Image& image) {
 // One axis of a resampling: for every output index the source taps and their
 // weights (area averaging when shrinking, linear interpolation when growing).
 struct Taps {
-    std::vector<int> first;   // per output index: first tap in `index`/`weight`
+    std::vector<int> first; // per output index: first tap in `index`/`weight`
     std::vector<int> count;
     std::vector<int> index;
     std::vector<float> weight;
@@ -604,8 +602,7 @@ void BlendRow(uint32_t* __restrict to, const uint32_t* __restrict from, int coun
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + done));
         const __m128i low = blend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i high = blend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done),
-                         _mm_and_si128(_mm_packus_epi16(low, high), colourMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_and_si128(_mm_packus_epi16(low, high), colourMask));
     }
 #endif
     if (opacity == 255) {
@@ -772,7 +769,8 @@ PixelWriter WriteCanvasIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     size_t settle = state.batch.discs.size();
     while (settle > 0 && !DiscTouches(state.batch.discs[settle - 1], x0, y0, x1, y1)) settle--;
     if (settle == 0) return WriterOf(Touch(image));
-    std::vector<PendingDisc> rest(state.batch.discs.begin() + static_cast<std::ptrdiff_t>(settle), state.batch.discs.end());
+    std::vector<PendingDisc> rest(state.batch.discs.begin() + static_cast<std::ptrdiff_t>(settle),
+                                  state.batch.discs.end());
     state.batch.discs.resize(settle);
     FlushDiscs();
     if (rest.empty()) return WriterOf(image);
@@ -811,7 +809,8 @@ Image* SpriteImage(SpriteHandle sprite) {
 size_t HeldPictureBytes() {
     size_t bytes = state.backBuffer.pixels.capacity();
     for (const auto& slot : state.sprites.slots) bytes += slot.value.pixels.capacity();
-    for (const auto& slot : state.quads.slots) bytes += slot.value.source.pixels.capacity() + slot.value.scaled.pixels.capacity();
+    for (const auto& slot : state.quads.slots)
+        bytes += slot.value.source.pixels.capacity() + slot.value.scaled.pixels.capacity();
     return bytes * sizeof(uint32_t);
 }
 

@@ -100,15 +100,14 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, ui
 
 } // namespace
 
-void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* output, int outputWidth,
-                        int outputHeight, int pitchBytes, PixelOrder order) {
+void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* output, int outputWidth, int outputHeight,
+                        int pitchBytes, PixelOrder order) {
     if (output == nullptr || outputWidth <= 0 || outputHeight <= 0) return;
     auto outputRow = [&](int y) {
         return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(output) + static_cast<size_t>(y) * pitchBytes);
     };
-    const bool drawable = picture.width > 0 && picture.height > 0 && box.width > 0 && box.height > 0 &&
-                          box.x >= 0 && box.y >= 0 && box.x + box.width <= outputWidth &&
-                          box.y + box.height <= outputHeight &&
+    const bool drawable = picture.width > 0 && picture.height > 0 && box.width > 0 && box.height > 0 && box.x >= 0 &&
+                          box.y >= 0 && box.x + box.width <= outputWidth && box.y + box.height <= outputHeight &&
                           picture.pixels.size() >= static_cast<size_t>(picture.width) * picture.height;
     for (int y = 0; y < outputHeight; y++) {
         uint32_t* row = outputRow(y);
@@ -117,7 +116,8 @@ void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* ou
             continue;
         }
         std::memset(row, 0, sizeof(uint32_t) * static_cast<size_t>(box.x));
-        std::memset(row + box.x + box.width, 0, sizeof(uint32_t) * static_cast<size_t>(outputWidth - box.x - box.width));
+        std::memset(row + box.x + box.width, 0,
+                    sizeof(uint32_t) * static_cast<size_t>(outputWidth - box.x - box.width));
     }
     if (!drawable) return;
 

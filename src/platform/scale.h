@@ -23,5 +23,5 @@ enum class PixelOrder {
 
 // Writes the whole output of outputWidth x outputHeight pixels, rows
 // pitchBytes apart: the picture scaled into the box, black elsewhere.
-void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* output, int outputWidth,
-                        int outputHeight, int pitchBytes, PixelOrder order);
+void ScaleIntoLetterbox(const Image& picture, const Letterbox& box, uint32_t* output, int outputWidth, int outputHeight,
+                        int pitchBytes, PixelOrder order);

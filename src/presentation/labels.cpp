@@ -40,7 +40,8 @@ PopupLook ScorePopupLook(const ScorePopup& popup, int32_t now) {
 }
 
 NoticeLook PickupNoticeLook(const PickupNotice& notice, int32_t now) {
-    float alpha = 255.0f * static_cast<float>(LABEL_LIFE_MS - TickMinus(now, notice.created)) / static_cast<float>(LABEL_LIFE_MS);
+    float alpha =
+        255.0f * static_cast<float>(LABEL_LIFE_MS - TickMinus(now, notice.created)) / static_cast<float>(LABEL_LIFE_MS);
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha > 255.0f) alpha = 255.0f;
     const float d = static_cast<float>(TickMinus(now, notice.created)) * RISE_PER_MS;

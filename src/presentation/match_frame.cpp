@@ -35,7 +35,6 @@ void ShowField() {
     BlitSprite(game.FieldPicture, FIELD_SCREEN_X, FIELD_SCREEN_Y);
 }
 
-
 // The tail behind a waiting head: black at its far end, the head's blink
 // colour at the head; dots on or beyond the field edge are left out.
 void DrawDirectionPreview(int slot, float pulse) {
@@ -69,7 +68,8 @@ void DrawLivingHeadsWithCountdowns() {
         if (!IsLiving(slot)) continue;
         float shade = 1.0f;
         if (game.roundPhase == RoundOver) {
-            shade = 1.0f + static_cast<float>(TickMinus(TickCount(), game.roundEnd)) / static_cast<float>(ROUND_OVER_BRIGHTEN_MS);
+            shade = 1.0f + static_cast<float>(TickMinus(TickCount(), game.roundEnd)) /
+                               static_cast<float>(ROUND_OVER_BRIGHTEN_MS);
         }
         DrawHead(slot, ShadeSlotColour(slot, shade));
         DrawCountdown(slot);

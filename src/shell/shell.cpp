@@ -95,8 +95,7 @@ int StartGame() {
     ChoosePictureFolder();
 
     if (OpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, 32, "Schlingora") == 0) {
-        std::fprintf(stderr, "Schlingora: the %dx%d display could not be opened.\n", SCREEN_WIDTH,
-                     SCREEN_HEIGHT);
+        std::fprintf(stderr, "Schlingora: the %dx%d display could not be opened.\n", SCREEN_WIDTH, SCREEN_HEIGHT);
         ShutdownPlatform();
         return 1;
     }

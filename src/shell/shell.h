@@ -17,4 +17,3 @@ void DrawBuildLabel();
 // Runs the initialisations in order up to the first that returns 0; the ones
 // after it are not attempted. True when all of them succeeded.
 bool InitInOrder(int (*const inits[])(), int count);
-

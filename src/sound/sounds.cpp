@@ -228,11 +228,23 @@ float FieldPan(float x) { return std::clamp(x / 350.0f - 1.0f, -1.0f, 1.0f); }
 
 void PlayPickupSound(int kind) {
     switch (kind) {
-    case 0: case 3: case 5: case 11: PlayGameSound(SOUND_PICK_OTHERS); break;
+    case 0:
+    case 3:
+    case 5:
+    case 11: PlayGameSound(SOUND_PICK_OTHERS); break;
     case 8: PlayGameSound(SOUND_PICK_CHANCE); break;
-    case 9: PlayGameSound(SOUND_PICK_FIELD); PlayGameSound(SOUND_CLEAN_FIELD); break;
-    case 10: PlayGameSound(SOUND_PICK_FIELD); PlayGameSound(SOUND_SWAP); break;
-    case 12: PlayGameSound(SOUND_PICK_FIELD); PlayGameSound(SOUND_EXPLOSION); break;
+    case 9:
+        PlayGameSound(SOUND_PICK_FIELD);
+        PlayGameSound(SOUND_CLEAN_FIELD);
+        break;
+    case 10:
+        PlayGameSound(SOUND_PICK_FIELD);
+        PlayGameSound(SOUND_SWAP);
+        break;
+    case 12:
+        PlayGameSound(SOUND_PICK_FIELD);
+        PlayGameSound(SOUND_EXPLOSION);
+        break;
     default: PlayGameSound(SOUND_PICK_SELF); break;
     }
 }
@@ -262,9 +274,9 @@ void ToggleSound() {
 }
 
 void DrawSoundMark() {
-    const bool notice = game.soundNoticeShown != 0 &&
-                        static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(game.soundNoticeTick) <
-                            static_cast<uint32_t>(SOUND_NOTICE_MS);
+    const bool notice =
+        game.soundNoticeShown != 0 && static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(game.soundNoticeTick) <
+                                          static_cast<uint32_t>(SOUND_NOTICE_MS);
     if (!notice) game.soundNoticeShown = 0;
     if (game.soundOff != 0) DrawSpeaker();
     if (notice) {

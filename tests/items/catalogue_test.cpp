@@ -9,8 +9,22 @@
 
 namespace {
 
-enum Kind { DICKER, DUENNER, SCHNELLER, LANGSAMER, ENGER, WEITER, UNSICHTBAR, UNSTERBLICH, ZUFALL,
-            PUTZKOLONNE, POSITIONSTAUSCH, BETRUNKEN, EXPLOSION, MEDIC };
+enum Kind {
+    DICKER,
+    DUENNER,
+    SCHNELLER,
+    LANGSAMER,
+    ENGER,
+    WEITER,
+    UNSICHTBAR,
+    UNSTERBLICH,
+    ZUFALL,
+    PUTZKOLONNE,
+    POSITIONSTAUSCH,
+    BETRUNKEN,
+    EXPLOSION,
+    MEDIC
+};
 
 constexpr int32_t UNTOUCHED = -77;
 
@@ -18,12 +32,12 @@ void Apply(int kind, int picker) { game.itemKinds[kind].effect(picker); }
 
 TEST(ItemTable, FourteenKindsInOrderTheRestEmpty) {
     StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
-    const char* names[] = {"Dicker", "Dünner", "Schneller", "Langsamer", "Engere Kurven", "Weitere Kurven",
-                           "Unsichtbar", "Unsterblich", "Zufall", "Putzkolonne", "Positionstausch",
-                           "Betrunken", "Explosion", "Medic"};
-    const char* files[] = {"dicker.png", "duenner.png", "schneller.png", "langsamer.png", "enger.png",
-                           "weiter.png", "unsichtbar.png", "unsterblich.png", "joker.png", "putzen.png",
-                           "tauschen.png", "drunken.png", "explosion.png", "medic.png"};
+    const char* names[] = {"Dicker",          "Dünner",     "Schneller",   "Langsamer", "Engere Kurven",
+                           "Weitere Kurven",  "Unsichtbar", "Unsterblich", "Zufall",    "Putzkolonne",
+                           "Positionstausch", "Betrunken",  "Explosion",   "Medic"};
+    const char* files[] = {"dicker.png",   "duenner.png",    "schneller.png",   "langsamer.png", "enger.png",
+                           "weiter.png",   "unsichtbar.png", "unsterblich.png", "joker.png",     "putzen.png",
+                           "tauschen.png", "drunken.png",    "explosion.png",   "medic.png"};
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
         SCOPED_TRACE(k);
         EXPECT_STREQ(game.itemKinds[k].name, names[k]);

@@ -89,7 +89,8 @@ Obstacle FirstObstacle(int slot) {
                 continue;
             }
             const Colour seen = ReadPixel(static_cast<int>(px), static_cast<int>(py));
-            if (seen != 0 && seen != ShadeSlotColour(slot, 0.5f)) hit = {true, static_cast<int>(px), static_cast<int>(py), seen};
+            if (seen != 0 && seen != ShadeSlotColour(slot, 0.5f))
+                hit = {true, static_cast<int>(px), static_cast<int>(py), seen};
         }
     }
     EndDrawing();
@@ -196,7 +197,8 @@ TEST_P(FairPlayMatch, NoSelfKillByExplosionAndNoDeathInASwapFrame) {
         for (int picker : pickers) {
             if (picker < 0 || game.slots[picker].alive != 0) continue;
             const Obstacle hit = FirstObstacle(picker);
-            if (hit.found && hit.colour == ShadeSlotColour(picker, 1.0f) && OnBlast(game.curves[picker], hit.x, hit.y)) {
+            if (hit.found && hit.colour == ShadeSlotColour(picker, 1.0f) &&
+                OnBlast(game.curves[picker], hit.x, hit.y)) {
                 tally.selfKills++;
                 ADD_FAILURE() << "frame " << frame << ": slot " << picker << " died of its own blast at " << hit.x
                               << "," << hit.y;

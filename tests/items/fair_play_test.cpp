@@ -19,7 +19,8 @@ constexpr int SWAP = 10;
 // A match in the given mode with the slots taking part, the field clean, no
 // item due, and the curves placed by the test.
 void QuietMatch(int mode, std::initializer_list<int> slots) {
-    StartTestGame({.mode = mode, .slots = slots, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
+    StartTestGame(
+        {.mode = mode, .slots = slots, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.fieldItems.clear();
     game.nextItemTick = TickCount() + FAR_AWAY_MS;
     ResetField();

@@ -128,8 +128,7 @@ TEST(SwapPositions, NobodyKeepsTheirCurveAndEachNewHeadLiesOnItsFreshColour) {
             Colour fresh = ShadeSlotColour(s, 0.5f);
             FrameMove move = FrameStep(s);
             EXPECT_EQ(PicturePixel(game.CollisionPicture, RoundEven(c.x), RoundEven(c.y)), fresh);
-            EXPECT_EQ(PicturePixel(game.CollisionPicture, RoundEven(c.x + move.dx), RoundEven(c.y + move.dy)),
-                      fresh);
+            EXPECT_EQ(PicturePixel(game.CollisionPicture, RoundEven(c.x + move.dx), RoundEven(c.y + move.dy)), fresh);
             EXPECT_NE(PicturePixel(game.FieldPicture, RoundEven(c.x), RoundEven(c.y)), fresh);
         }
         EXPECT_TRUE(game.trailDots.empty());
@@ -157,8 +156,8 @@ TEST(SwapPositions, OneLivingCurveKeepsItsStateButStillGetsDiscsAndFlash) {
     const struct {
         int x, y;
         bool covered;
-    } pixels[] = {{300, 320, true}, {297, 320, true}, {296, 320, false}, {313, 320, true}, {314, 320, false},
-                  {300, 317, true}, {300, 316, false}, {310, 323, true}, {310, 324, false}};
+    } pixels[] = {{300, 320, true}, {297, 320, true},  {296, 320, false}, {313, 320, true}, {314, 320, false},
+                  {300, 317, true}, {300, 316, false}, {310, 323, true},  {310, 324, false}};
     for (const auto& p : pixels) {
         EXPECT_EQ(PicturePixel(game.CollisionPicture, p.x, p.y) == fresh, p.covered) << p.x << "," << p.y;
     }
@@ -188,9 +187,9 @@ TEST(Explosion, RadiusAndCentreBehindTheHead) {
         int centreX; // head at x = 600, heading 0
     } cases[] = {
         {0, 3.0f, 75, 600 - 78},
-        {2, 3.0f, 188, 600 - 195},   // 187.5 to even
-        {0, 8.0f, 112, 480},         // 112.5 to even; centre 479.5 to even
-        {0, 0.2f, 60, 600 - 61},     // read through the clamp: thickness 1
+        {2, 3.0f, 188, 600 - 195}, // 187.5 to even
+        {0, 8.0f, 112, 480},       // 112.5 to even; centre 479.5 to even
+        {0, 0.2f, 60, 600 - 61},   // read through the clamp: thickness 1
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << tc.mode << " thickness " << tc.thickness);
@@ -217,13 +216,14 @@ TEST(Explosion, ABlastAcrossAnEdgeShowsOnTheOppositeSide) {
         std::vector<Point> points;
     } cases[] = {
         // centre (22, 350): its copy at (722, 350) reaches x = 647
-        {100.0f, 350.0f, 0.0f, {{0, 350, true}, {699, 350, true}, {647, 350, true}, {646, 350, false},
-                                {699, 274, false}}},
+        {100.0f,
+         350.0f,
+         0.0f,
+         {{0, 350, true}, {699, 350, true}, {647, 350, true}, {646, 350, false}, {699, 274, false}}},
         // centre (350, 22): its copy at (350, 722) reaches y = 647
         {350.0f, 100.0f, 90.0f, {{350, 0, true}, {350, 699, true}, {350, 647, true}, {350, 646, false}}},
         // centre (655, 45): the copy at (-45, 745) reaches the bottom left corner
-        {600.0f, 100.0f, 135.0f, {{699, 0, true}, {0, 45, true}, {655, 699, true}, {0, 699, true},
-                                  {0, 600, false}}},
+        {600.0f, 100.0f, 135.0f, {{699, 0, true}, {0, 45, true}, {655, 699, true}, {0, 699, true}, {0, 600, false}}},
         // centre (45, 655): the copy at (745, -45) reaches the top right corner
         {100.0f, 600.0f, 315.0f, {{0, 699, true}, {699, 0, true}, {45, 0, true}, {699, 655, true}}},
     };
@@ -258,7 +258,8 @@ TEST(Explosion, APictureThatCannotBeOpenedOnlyMissesItsDisc) {
 // still alive at the first death and scores for it; the first gets nothing
 // for the second, since the blast switches off the same-frame rule.
 TEST(Explosion, TwoVictimsOfOneBlastScoreOnlyForwards) {
-    StartTestGame({.mode = 0, .slots = {0, 3, 5}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
+    StartTestGame(
+        {.mode = 0, .slots = {0, 3, 5}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     for (int s = 0; s < SLOT_COUNT; s++) game.slots[s].points = 0;
     game.fieldItems.clear();
     game.nextItemTick = TickCount() + FAR_AWAY_MS;

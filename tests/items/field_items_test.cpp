@@ -103,8 +103,8 @@ TEST(Pickup, TwoItemsUnderOneProbeOlderFirstTheOthersStayInOrder) {
 // the picker's own movement vector.
 TEST(Pickup, LaterTestsUseTheNewHeadAndTheOwnMovement) {
     StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
-    PlaceCurve(0, 100.0f, 100.0f, 0.0f);   // moving right, 10 px this frame
-    PlaceCurve(1, 400.0f, 400.0f, 90.0f);  // moving down
+    PlaceCurve(0, 100.0f, 100.0f, 0.0f);  // moving right, 10 px this frame
+    PlaceCurve(1, 400.0f, 400.0f, 90.0f); // moving down
     game.frameSeconds = 0.1f;
     // clang-format off
     game.fieldItems = {
@@ -273,9 +273,8 @@ TEST(Spawning, KindFromTheDrawByTheModesWeights) {
         int32_t r;
         int32_t kind;
     } cases[] = {
-        {3, 0, 0}, {3, 1, PUTZKOLONNE},
-        {4, 0, 0}, {4, 8, 8}, {4, 9, PUTZKOLONNE}, {4, 13, PUTZKOLONNE}, {4, 14, 10}, {4, 17, MEDIC},
-        {0, 0, 0}, {0, 9, 9}, {0, 13, MEDIC},
+        {3, 0, 0},   {3, 1, PUTZKOLONNE}, {4, 0, 0}, {4, 8, 8}, {4, 9, PUTZKOLONNE}, {4, 13, PUTZKOLONNE},
+        {4, 14, 10}, {4, 17, MEDIC},      {0, 0, 0}, {0, 9, 9}, {0, 13, MEDIC},
     };
     StartTestGame({.mode = 0, .clock = TEST_NOW, .frameSeconds = TEST_FRAME_SECONDS});
     for (const Case& tc : cases) {
@@ -290,11 +289,13 @@ TEST(Spawning, KindsOverManyItemsFollowTheWeights) {
         int mode;
         double share[ITEM_KIND_COUNT];
     } cases[] = {
-        {0, {1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14.,
-             1 / 14., 1 / 14., 1 / 14.}},
+        {0,
+         {1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14., 1 / 14.,
+          1 / 14., 1 / 14.}},
         {3, {0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0}},
-        {4, {1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 5 / 18., 1 / 18.,
-             1 / 18., 1 / 18., 1 / 18.}},
+        {4,
+         {1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 1 / 18., 5 / 18., 1 / 18., 1 / 18.,
+          1 / 18., 1 / 18.}},
     };
     const int draws = 36000;
     for (const Case& tc : cases) {

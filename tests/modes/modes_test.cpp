@@ -78,9 +78,9 @@ TEST(ClosingWalls, FourWhiteStripsOnlyInTheWallMode) {
             int x, y;
             bool white;
         } probes[] = {
-            {0, 350, walls},    {99, 350, walls},  {100, 350, false}, {699, 350, walls}, {600, 350, walls},
-            {599, 350, false},  {350, 0, walls},   {350, 99, walls},  {350, 100, false}, {350, 600, walls},
-            {350, 599, false},  {350, 699, walls}, {0, 0, walls},     {699, 699, walls}, {350, 350, false},
+            {0, 350, walls},   {99, 350, walls},  {100, 350, false}, {699, 350, walls}, {600, 350, walls},
+            {599, 350, false}, {350, 0, walls},   {350, 99, walls},  {350, 100, false}, {350, 600, walls},
+            {350, 599, false}, {350, 699, walls}, {0, 0, walls},     {699, 699, walls}, {350, 350, false},
         };
         for (const Probe& p : probes) {
             EXPECT_EQ(PicturePixel(game.FieldPicture, p.x, p.y) == WHITE, p.white) << p.x << "," << p.y;
@@ -116,7 +116,8 @@ void HoldLeft(int slot, bool held) {
 
 // Two immortal curves circling in the middle, while the walls close in.
 TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
-    StartTestGame({.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
+    StartTestGame(
+        {.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.nextItemTick = TickCount() + FAR_AWAY_MS; // no items in the way
     for (int s : {0, 1}) {
         PlaceCurve(s, 300.0f + 100 * s, 350.0f, 0.0f);
@@ -159,8 +160,7 @@ TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
     for (SpriteHandle picture : {game.FieldPicture, game.CollisionPicture}) {
         PaintDisc(picture, 200, 600, 10, MARKER);
     }
-    game.fieldItems.push_back(
-        FieldItem{RoundEven(game.curves[0].x), RoundEven(game.curves[0].y), 9});
+    game.fieldItems.push_back(FieldItem{RoundEven(game.curves[0].x), RoundEven(game.curves[0].y), 9});
     const int32_t cleanedWidth = expectedWidth();
     RunPasses(1);
     ASSERT_TRUE(game.fieldItems.empty());
@@ -182,7 +182,8 @@ TEST(ClosingWalls, GrowInPlayStandStillInAPauseComeBackAfterCleaningAndKill) {
 // A trail beside a wall 10 px wide: the walls come first, the trail over them,
 // in both pictures while running and on screen after the round.
 TEST(ClosingWalls, TrailsAreDrawnOverTheWallsInPlayAndAfterTheRound) {
-    StartTestGame({.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
+    StartTestGame(
+        {.mode = 4, .slots = {0, 1}, .firstColour = ITEM_TEST_FIRST_COLOUR, .stage = TestStage::MatchRunning});
     game.slots[0].colour = 3; // orange: white would hide under the wall
     game.nextItemTick = TickCount() + FAR_AWAY_MS;
     game.wallStart = TickCount() - 2500;

@@ -38,10 +38,28 @@ TEST_F(ClearBoxTest, BlackBoxesWipeWhateverWasDrawnSinceTheClear) {
         {"box", [] { DrawBox(700, 100, 80, 20, INK); }},
         {"line", [] { DrawLineRel(700, 100, 90, 30, INK); }},
         {"disc", [] { DrawDisc(730, 110, 12, INK); }},
-        {"many discs", [] { for (int i = 0; i < 40; i++) DrawDisc(690 + 2 * i, 110, 30, INK); }},
-        {"text", [font] { SetDrawFont(font); DrawString(720, 95, "Punkte: 12", INK); }},
-        {"blit", [sprite] { SelectBlitTarget(SCREEN_TARGET); BlitSprite(sprite, 720, 95); }},
-        {"quad", [quad] { EndDrawing(); BeginQuads(); DrawQuad(quad, 720, 95, 255); EndQuads(); BeginDrawing(CanvasOfScreen()); }},
+        {"many discs",
+         [] {
+             for (int i = 0; i < 40; i++) DrawDisc(690 + 2 * i, 110, 30, INK);
+         }},
+        {"text",
+         [font] {
+             SetDrawFont(font);
+             DrawString(720, 95, "Punkte: 12", INK);
+         }},
+        {"blit",
+         [sprite] {
+             SelectBlitTarget(SCREEN_TARGET);
+             BlitSprite(sprite, 720, 95);
+         }},
+        {"quad",
+         [quad] {
+             EndDrawing();
+             BeginQuads();
+             DrawQuad(quad, 720, 95, 255);
+             EndQuads();
+             BeginDrawing(CanvasOfScreen());
+         }},
     };
     for (const auto& [name, draw] : writers) {
         SCOPED_TRACE(name);

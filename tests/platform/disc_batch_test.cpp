@@ -177,8 +177,7 @@ TEST_F(DiscBatchTest, OverlappingThickDiscsShowTheLastOneDrawnWhereTheyOverlap) 
                 } else if (frame == 1 && inside(x, y, 100, 100, 90)) {
                     want = red;
                 }
-                ASSERT_EQ(ReadPixel(x, y), want)
-                    << "frame " << frame << " pixel " << x << "," << y;
+                ASSERT_EQ(ReadPixel(x, y), want) << "frame " << frame << " pixel " << x << "," << y;
             }
         }
     }

@@ -20,8 +20,8 @@ struct PngFixture {
     int bitDepth = 8;
     Bytes samples; // packed rows, as libpng expects them
     std::vector<png_color> palette;
-    Bytes trnsAlpha;                 // palette alpha
-    png_color_16 trnsColour{};       // colour key for grey / RGB
+    Bytes trnsAlpha;           // palette alpha
+    png_color_16 trnsColour{}; // colour key for grey / RGB
     bool hasTrnsColour = false;
     bool interlaced = false;
 };
@@ -93,7 +93,9 @@ PngFixture Make(int width, int height, int colourType, int bitDepth, Bytes sampl
     return fixture;
 }
 
-PngFixture Rgb(int width, int height, Bytes samples) { return Make(width, height, PNG_COLOR_TYPE_RGB, 8, std::move(samples)); }
+PngFixture Rgb(int width, int height, Bytes samples) {
+    return Make(width, height, PNG_COLOR_TYPE_RGB, 8, std::move(samples));
+}
 
 } // namespace
 
@@ -149,7 +151,8 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToRgba) {
         std::vector<uint32_t> want = c.pixels;
         if (want.empty()) {
             for (int i = 0; i < 27; i += 3) {
-                want.push_back(0xFF000000u | uint32_t(i * 9) | uint32_t((i + 1) * 9) << 8 | uint32_t((i + 2) * 9) << 16);
+                want.push_back(0xFF000000u | uint32_t(i * 9) | uint32_t((i + 1) * 9) << 8 |
+                               uint32_t((i + 2) * 9) << 16);
             }
         }
         const SpriteHandle withAlpha = LoadSpriteFromMemory(file.data(), file.size(), SPRITE_QUAD_ALPHA);
@@ -196,10 +199,18 @@ TEST_F(PngTest, BrokenOrHostileFilesGiveHandleZero) {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"empty", {}},          {"truncated", truncated},   {"signature only", signatureOnly},
-        {"bad IDAT crc", badCrc}, {"bad IHDR crc", badHeaderCrc}, {"8193 wide", tooWide},
-        {"100000 high", tooHigh}, {"8192 squared in a tiny file", huge}, {"bit depth 7", badDepth},
-        {"corrupt zlib", noData}, {"GIF", notPng},           {"bad signature", text},
+        {"empty", {}},
+        {"truncated", truncated},
+        {"signature only", signatureOnly},
+        {"bad IDAT crc", badCrc},
+        {"bad IHDR crc", badHeaderCrc},
+        {"8193 wide", tooWide},
+        {"100000 high", tooHigh},
+        {"8192 squared in a tiny file", huge},
+        {"bit depth 7", badDepth},
+        {"corrupt zlib", noData},
+        {"GIF", notPng},
+        {"bad signature", text},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LoadSpriteFromMemory(c.file.data(), c.file.size(), SPRITE_QUAD_ALPHA), 0) << c.name;
@@ -232,9 +243,9 @@ TEST_F(PngTest, GamePathsResolveUnderTheAssetRootAndStayInside) {
     EXPECT_EQ(SpriteImage(floor)->pixels, (std::vector<uint32_t>{0x030201, 0x060504}));
     EXPECT_NE(LoadSpriteFile("levels/blank/floor1.png", SPRITE_PLAIN), 0);
     const std::string absolute = (root / "levels" / "blank" / "floor1.png").string();
-    for (const char* refused : {"levels\\blank\\missing.png", "garbage.png", "fifo.png", "folder.png", "", "levels\\blank\\..\\blank\\floor1.png",
-                                "..\\floor1.png", "/etc/passwd", "\\levels\\blank\\floor1.png",
-                                absolute.c_str()}) {
+    for (const char* refused : {"levels\\blank\\missing.png", "garbage.png", "fifo.png", "folder.png", "",
+                                "levels\\blank\\..\\blank\\floor1.png", "..\\floor1.png", "/etc/passwd",
+                                "\\levels\\blank\\floor1.png", absolute.c_str()}) {
         EXPECT_EQ(LoadSpriteFile(refused, SPRITE_PLAIN), 0) << refused;
     }
     EXPECT_EQ(LoadSpriteFile(nullptr, SPRITE_PLAIN), 0);

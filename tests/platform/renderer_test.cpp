@@ -49,7 +49,7 @@ TEST_F(RendererTest, ClippedDiscsMatchTheFormulaPixelForPixel) {
     const int size = 40;
     const struct {
         int x, y, r;
-    } cases[] = {{-5, 20, 9}, {20, -12, 15}, {45, 45, 8}, {39, 0, 6}, {-30, -30, 40},
+    } cases[] = {{-5, 20, 9},    {20, -12, 15},     {45, 45, 8},     {39, 0, 6},    {-30, -30, 40},
                  {20, 20, 5000}, {-3000, 20, 3010}, {200, 200, 100}, {20, 20, 255}, {17, 23, 256}};
     for (const auto& c : cases) {
         const SpriteHandle sprite = DiscPicture(size, c.x, c.y, c.r);
@@ -94,13 +94,13 @@ TEST_F(RendererTest, ReadPixelGivesTheColourDrawnAndInvalidOutside) {
 TEST_F(RendererTest, BoxesAndLinesCoverTheirPixelsClipped) {
     const SpriteHandle sprite = CreateBlankSprite(8, 6);
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(sprite)));
-    DrawBox(-2, 4, 4, 9, INK); // clipped at the left and the bottom
-    DrawBox(5, 1, 0, 3, INK);  // no width: nothing
-    DrawLineRel(3, 0, 4, 0, INK);  // horizontal, both ends
-    DrawLineRel(7, 1, 0, -9, INK); // vertical, running out of the top
-    DrawLineRel(2, 1, 3, 3, INK);  // diagonal
+    DrawBox(-2, 4, 4, 9, INK);      // clipped at the left and the bottom
+    DrawBox(5, 1, 0, 3, INK);       // no width: nothing
+    DrawLineRel(3, 0, 4, 0, INK);   // horizontal, both ends
+    DrawLineRel(7, 1, 0, -9, INK);  // vertical, running out of the top
+    DrawLineRel(2, 1, 3, 3, INK);   // diagonal
     DrawLineRel(-3, 3, 12, 0, INK); // across the whole picture
-    DrawBox(6, 0, 4, 1, INK);      // running out on the right: nothing spills into row 1
+    DrawBox(6, 0, 4, 1, INK);       // running out on the right: nothing spills into row 1
     EndDrawing();
     EXPECT_EQ(PatternOf(sprite, INK), (std::vector<std::string>{
                                           "...#####",
@@ -194,10 +194,8 @@ TEST_F(RendererTest, QuadsBlendTheirAlphaTimesTheOpacity) {
         Colour below;
         Colour red, green, clear;
     } cases[] = {
-        {255, 0x00000000, 0x000000FF, 0x00008000, 0x00000000},
-        {128, 0x00000000, 0x00000080, 0x00004000, 0x00000000},
-        {255, 0x00FFFFFF, 0x000000FF, 0x007FFF7F, 0x00FFFFFF},
-        {0, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF},
+        {255, 0x00000000, 0x000000FF, 0x00008000, 0x00000000}, {128, 0x00000000, 0x00000080, 0x00004000, 0x00000000},
+        {255, 0x00FFFFFF, 0x000000FF, 0x007FFF7F, 0x00FFFFFF}, {0, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF},
         {999, 0x00000000, 0x000000FF, 0x00008000, 0x00000000}, // clamped to 255
     };
     for (const auto& c : cases) {

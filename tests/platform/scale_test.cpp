@@ -68,8 +68,10 @@ TEST(Scale, BlackAroundTheBoxAndExactColoursInsideFlatAreas) {
         int outW, outH;
         int boxX, boxY, boxW, boxH; // by hand: the largest 4:3 fit, centred
     };
-    const Case cases[] = {{1920, 1080, 240, 0, 1440, 1080}, {1280, 1024, 0, 32, 1280, 960},
-                          {3840, 2160, 480, 0, 2880, 2160}, {800, 600, 0, 0, 800, 600}};
+    const Case cases[] = {{1920, 1080, 240, 0, 1440, 1080},
+                          {1280, 1024, 0, 32, 1280, 960},
+                          {3840, 2160, 480, 0, 2880, 2160},
+                          {800, 600, 0, 0, 800, 600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH);
         const Output out = Scale(stripes, c.outW, c.outH);

@@ -15,8 +15,8 @@ TEST_F(SpanTest, BlackOnlyWhenEveryPixelInsideIsBlack) {
         int y, x0, x1;
         bool black;
     } cases[] = {
-        {4, 0, 6, true},   {4, 8, 19, true},  {4, 0, 19, false}, {4, 7, 7, false}, {3, 0, 19, true},
-        {4, 5, 4, true},   {0, -1, 5, false}, {9, 15, 20, false}, {-1, 0, 3, false}, {10, 0, 3, false},
+        {4, 0, 6, true}, {4, 8, 19, true},  {4, 0, 19, false},  {4, 7, 7, false},  {3, 0, 19, true},
+        {4, 5, 4, true}, {0, -1, 5, false}, {9, 15, 20, false}, {-1, 0, 3, false}, {10, 0, 3, false},
     };
     for (const Case& tc : cases) {
         EXPECT_EQ(SpanIsBlack(tc.y, tc.x0, tc.x1), tc.black) << tc.y << ": " << tc.x0 << ".." << tc.x1;

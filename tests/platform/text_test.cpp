@@ -253,7 +253,8 @@ TEST_F(TextTest, TextOnTheClearedScreenIsTheSameAsBlendedGlyphByGlyph) {
         EndDrawing();
         std::vector<uint32_t> pixels(300 * 40);
         for (int y = 0; y < 40; y++) {
-            for (int x = 0; x < 300; x++) pixels[static_cast<size_t>(y) * 300 + x] = HeadlessBackBufferPixel(720 + x, 300 + y);
+            for (int x = 0; x < 300; x++)
+                pixels[static_cast<size_t>(y) * 300 + x] = HeadlessBackBufferPixel(720 + x, 300 + y);
         }
         return pixels;
     };
@@ -263,10 +264,13 @@ TEST_F(TextTest, TextOnTheClearedScreenIsTheSameAsBlendedGlyphByGlyph) {
         const char* text;
         Colour ink;
     } cases[] = {
-        {0, false, "Punkte: 7", MakeColour(255, 200, 0)}, {0, false, "Punkte: 7", MakeColour(255, 200, 0)},
+        {0, false, "Punkte: 7", MakeColour(255, 200, 0)},
+        {0, false, "Punkte: 7", MakeColour(255, 200, 0)},
         {MakeColour(0, 0, 9), false, "Punkte: 7", MakeColour(255, 200, 0)},
-        {0, false, "Punkte: 7", MakeColour(10, 255, 90)},  {0, false, "Punkte: 17", MakeColour(10, 255, 90)},
-        {0, true, "Punkte: 17", MakeColour(10, 255, 90)},  {0, false, "Wüste AV", MakeColour(255, 255, 255)},
+        {0, false, "Punkte: 7", MakeColour(10, 255, 90)},
+        {0, false, "Punkte: 17", MakeColour(10, 255, 90)},
+        {0, true, "Punkte: 17", MakeColour(10, 255, 90)},
+        {0, false, "Wüste AV", MakeColour(255, 255, 255)},
     };
     for (const auto& c : cases) {
         const std::vector<uint32_t> screen = onScreen(c.below, c.withBox, c.text, c.ink);

@@ -34,8 +34,7 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
     };
     // clang-format on
     for (const ShadeCase& c : shades) {
-        EXPECT_EQ(ShadeSlotColour(c.slot, c.factor), c.expected)
-            << "slot " << c.slot << " factor " << c.factor;
+        EXPECT_EQ(ShadeSlotColour(c.slot, c.factor), c.expected) << "slot " << c.slot << " factor " << c.factor;
     }
 
     struct RampCase {
@@ -44,8 +43,10 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
         int grey;
     };
     const RampCase ramps[] = {
-        {50, 255, 0.0f, 50}, {50, 255, 1.0f, 255}, {100, 255, 0.5f, 178}, // 177.5 -> 178
-        {50, 255, 0.5f, 152},                                            // 152.5 -> 152
+        {50, 255, 0.0f, 50},
+        {50, 255, 1.0f, 255},
+        {100, 255, 0.5f, 178}, // 177.5 -> 178
+        {50, 255, 0.5f, 152},  // 152.5 -> 152
     };
     for (const RampCase& c : ramps) {
         EXPECT_EQ(GreyRamp(c.from, c.to, c.t), MakeColour(c.grey, c.grey, c.grey))
@@ -58,8 +59,12 @@ TEST(ColourHelpers, ShadeRampAndPulseCases) {
         float expected;
     };
     const PulseCase pulses[] = {
-        {0, 1000, 1.0f},        {2000 * 7, 1000, 1.0f},  {2000 * 7 + 1000, 1000, 0.0f},
-        {2000 * 7 + 500, 1000, 0.5f}, {2000 * 7 + 1500, 1000, 0.5f}, {2000 * 7 + 1999, 1000, 0.999f},
+        {0, 1000, 1.0f},
+        {2000 * 7, 1000, 1.0f},
+        {2000 * 7 + 1000, 1000, 0.0f},
+        {2000 * 7 + 500, 1000, 0.5f},
+        {2000 * 7 + 1500, 1000, 0.5f},
+        {2000 * 7 + 1999, 1000, 0.999f},
         {250, 100, 0.5f},
         // Ticks read as unsigned: -1 is 4294967295, which is 1295 mod 2000.
         {-1, 1000, 0.295f},
@@ -78,11 +83,16 @@ TEST(Controls, TableOfPairs) {
         int keyboard, leftCode, rightCode;
     };
     const Pair pairs[SLOT_COUNT] = {
-        {"1", "Q", 1, 2, 16},           {"4", "5", 1, 5, 6},
-        {"7", "8", 1, 8, 9},            {"F11", "F12", 1, 87, 88},
-        {"Strg", "Alt", 1, 29, 56},     {"V", "B", 1, 47, 48},
-        {",", ".", 1, 51, 52},          {"Bild ab", "Bild auf", 1, 209, 201},
-        {"Pfeil L", "Pfeil R", 1, 203, 205}, {"Maus L", "Maus R", 0, 1, 2},
+        {"1", "Q", 1, 2, 16},
+        {"4", "5", 1, 5, 6},
+        {"7", "8", 1, 8, 9},
+        {"F11", "F12", 1, 87, 88},
+        {"Strg", "Alt", 1, 29, 56},
+        {"V", "B", 1, 47, 48},
+        {",", ".", 1, 51, 52},
+        {"Bild ab", "Bild auf", 1, 209, 201},
+        {"Pfeil L", "Pfeil R", 1, 203, 205},
+        {"Maus L", "Maus R", 0, 1, 2},
     };
     for (int s = 0; s < SLOT_COUNT; s++) {
         const PlayerSlot& p = game.slots[s];

@@ -42,23 +42,22 @@ TEST(LobbyColours, StepCases) {
     const Case cases[] = {
         {"right from 0 takes colour 1", {}, {{0, 1}}, {1}},
         {"right skips held colours", {0, 1, 2, 3}, {{0, 1}}, {4, 1, 2, 3}},
-        {"slot 3 at 12 with 13 held leaves",
-         {0, 0, 0, 12, 0, 0, 0, 13}, {{3, 1}}, {0, 0, 0, 0, 0, 0, 0, 13}},
+        {"slot 3 at 12 with 13 held leaves", {0, 0, 0, 12, 0, 0, 0, 13}, {{3, 1}}, {0, 0, 0, 0, 0, 0, 0, 13}},
         {"right from 13 leaves", {13}, {{0, 1}}, {0}},
         {"left from 0 takes 13 when free", {}, {{4, 0}}, {0, 0, 0, 0, 13}},
-        {"left from 0 takes 12 when 13 is held",
-         {0, 0, 0, 0, 0, 13}, {{4, 0}}, {0, 0, 0, 0, 12, 13}},
+        {"left from 0 takes 12 when 13 is held", {0, 0, 0, 0, 0, 13}, {{4, 0}}, {0, 0, 0, 0, 12, 13}},
         {"left from 0 skips 13 and 12", {13, 12}, {{9, 0}}, {13, 12, 0, 0, 0, 0, 0, 0, 0, 11}},
         {"left from 1 leaves", {1}, {{0, 0}}, {0}},
         {"left leaves when every colour below is held", {0, 1, 2, 3}, {{3, 0}}, {0, 1, 2, 0}},
-        {"two slots toward one free colour: the lower wins", {0, 1}, {{2, 1}, {6, 1}},
-         {0, 1, 2, 0, 0, 0, 3}},
-        {"a colour given up in this pass is free for a higher slot", {0, 5, 0, 0, 0, 0, 0, 4},
-         {{1, 1}, {7, 1}}, {0, 6, 0, 0, 0, 0, 0, 5}},
-        {"left and right in one pass: back, then forward again", {0, 6, 7}, {{1, 0}, {1, 1}},
-         {0, 6, 7}},
+        {"two slots toward one free colour: the lower wins", {0, 1}, {{2, 1}, {6, 1}}, {0, 1, 2, 0, 0, 0, 3}},
+        {"a colour given up in this pass is free for a higher slot",
+         {0, 5, 0, 0, 0, 0, 0, 4},
+         {{1, 1}, {7, 1}},
+         {0, 6, 0, 0, 0, 0, 0, 5}},
+        {"left and right in one pass: back, then forward again", {0, 6, 7}, {{1, 0}, {1, 1}}, {0, 6, 7}},
         {"left and right in one pass from 0", {}, {{9, 0}, {9, 1}}, {}},
-        {"all ten join in one pass", {},
+        {"all ten join in one pass",
+         {},
          {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     };
@@ -355,8 +354,16 @@ struct LobbyLook {
 // renderer's primitives, the build label included.
 std::vector<uint32_t> ExpectedLobby(const LobbyLook& look) {
     static const char* const labels[SLOT_COUNT][2] = {
-        {"1", "Q"},    {"4", "5"}, {"7", "8"}, {"F11", "F12"},         {"Strg", "Alt"},
-        {"V", "B"},    {",", "."}, {"Bild ab", "Bild auf"}, {"Pfeil L", "Pfeil R"}, {"Maus L", "Maus R"},
+        {"1", "Q"},
+        {"4", "5"},
+        {"7", "8"},
+        {"F11", "F12"},
+        {"Strg", "Alt"},
+        {"V", "B"},
+        {",", "."},
+        {"Bild ab", "Bild auf"},
+        {"Pfeil L", "Pfeil R"},
+        {"Maus L", "Maus R"},
     };
     const Colour frame = MakeColour(look.frameGrey, look.frameGrey, look.frameGrey);
     const Colour prompt = MakeColour(look.promptGrey, look.promptGrey, look.promptGrey);
@@ -429,7 +436,9 @@ TEST(LobbyFrame, WholeScreenAsLaidOut) {
         int wrong = 0;
         for (size_t i = 0; i < shown.size(); i++) {
             if (shown[i] == expected[i]) continue;
-            if (wrong++ < 5) ADD_FAILURE() << "pixel (" << i % 1024 << ", " << i / 1024 << ") is " << shown[i] << ", want " << expected[i];
+            if (wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << i % 1024 << ", " << i / 1024 << ") is " << shown[i] << ", want "
+                              << expected[i];
         }
         EXPECT_EQ(wrong, 0);
     }

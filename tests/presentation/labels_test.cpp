@@ -97,12 +97,14 @@ TEST(ScorePopups, LabelsOfOneFrameAreDrawnOldestFirstAndRemovedInOrder) {
     MatchFrame();
     const Region box = LabelBox(337, 324);
     const std::vector<uint32_t> drawn = Snapshot(box);
-    const std::vector<uint32_t> redThenGreen = ReferenceTexts(
-        {{game.NoticeFont, 337, 324, "+1", MakeColour(153, 0, 0)}, {game.NoticeFont, 337, 324, "+1", MakeColour(0, 153, 0)}},
-        box);
-    const std::vector<uint32_t> greenThenRed = ReferenceTexts(
-        {{game.NoticeFont, 337, 324, "+1", MakeColour(0, 153, 0)}, {game.NoticeFont, 337, 324, "+1", MakeColour(153, 0, 0)}},
-        box);
+    const std::vector<uint32_t> redThenGreen =
+        ReferenceTexts({{game.NoticeFont, 337, 324, "+1", MakeColour(153, 0, 0)},
+                        {game.NoticeFont, 337, 324, "+1", MakeColour(0, 153, 0)}},
+                       box);
+    const std::vector<uint32_t> greenThenRed =
+        ReferenceTexts({{game.NoticeFont, 337, 324, "+1", MakeColour(0, 153, 0)},
+                        {game.NoticeFont, 337, 324, "+1", MakeColour(153, 0, 0)}},
+                       box);
     ASSERT_NE(redThenGreen, greenThenRed);
     EXPECT_EQ(drawn, redThenGreen);
 
@@ -170,8 +172,8 @@ TEST(Flash, FadesInHoldsAndFadesOutOverItsLength) {
         int32_t alpha;
     };
     const Case cases[] = {
-        {-1, 0}, {0, 0}, {1, 10}, {24, 245}, {25, 255}, {50, 255}, {74, 255},
-        {75, 255}, {76, 245}, {99, 10}, {100, -1}, {101, -1},
+        {-1, 0},   {0, 0},    {1, 10},   {24, 245}, {25, 255}, {50, 255},
+        {74, 255}, {75, 255}, {76, 245}, {99, 10},  {100, -1}, {101, -1},
     };
     StartTestGame({.clock = T0, .stage = TestStage::BareMatch});
     StartFlash(FLASH_YELLOW, 100);

@@ -120,9 +120,9 @@ TEST(PrestartFrame, ShowsTheScorePanelButNoCountdown) {
 TEST(RunningFrame, FieldHeadsRadiiBorderMaskItemsAndPanel) {
     StartTestGame({.clock = BLINK_ON, .stage = TestStage::BareMatch});
     PaintFieldPicture();
-    ShowHead(0, COLOUR_RED, 300, 300, 0.3f, 0);     // clamped to radius 1
-    ShowHead(2, COLOUR_GREEN, 500, 300, 2.5f, 0);   // radius 2, half to even
-    ShowHead(4, COLOUR_BLUE, 400, 450, 3, 0);       // dead: no head, keeps its row
+    ShowHead(0, COLOUR_RED, 300, 300, 0.3f, 0);   // clamped to radius 1
+    ShowHead(2, COLOUR_GREEN, 500, 300, 2.5f, 0); // radius 2, half to even
+    ShowHead(4, COLOUR_BLUE, 400, 450, 3, 0);     // dead: no head, keeps its row
     game.slots[4].alive = 0;
     ShowHead(7, COLOUR_YELLOW, 699, 600, 5, 0);     // cut at x = 734
     ShowHead(8, COLOUR_CYAN, 1, 100, 5, 0);         // cut at x = 34

@@ -13,7 +13,7 @@ namespace {
 TEST(ResultsKeys, SpaceAndEscapeLetGoTogetherLeaveTheGameInTheLobby) {
     struct Case {
         const char* what;
-        int first;  // held one pass before the other
+        int first; // held one pass before the other
         int second;
     } cases[] = {
         {"Space first", KEY_SPACE, KEY_ESCAPE},

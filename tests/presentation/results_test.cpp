@@ -64,8 +64,8 @@ TEST(Results, RowsInTheLeadersColoursLevelWithTheHeading) {
     for (int n = 0; n < 3; n++) {
         const PlayerSlot& ranked = game.RankedSlots[n];
         const std::string points = std::to_string(ranked.points);
-        expected.push_back({game.RowFont, CentredX(game.RowFont, 512, points.c_str()), y[n], points,
-                            RuleColour(ranked.colour)});
+        expected.push_back(
+            {game.RowFont, CentredX(game.RowFont, 512, points.c_str()), y[n], points, RuleColour(ranked.colour)});
     }
     const char* prompt = "Leertaste zum Fortfahren";
     expected.push_back({game.RowFont, CentredX(game.RowFont, 512, prompt), 670, prompt, MakeColour(178, 178, 178)});

@@ -7,9 +7,9 @@
 
 #include "platform/platform.h"
 
-constexpr Colour RED = 0x000000FF;      // colour table entry 2
-constexpr Colour GREEN = 0x0000FF00;    // entry 6
-constexpr Colour BLUE = 0x00FF0000;     // entry 10
+constexpr Colour RED = 0x000000FF;   // colour table entry 2
+constexpr Colour GREEN = 0x0000FF00; // entry 6
+constexpr Colour BLUE = 0x00FF0000;  // entry 10
 constexpr int COLOUR_RED = 2;
 constexpr int COLOUR_GREEN = 6;
 constexpr int COLOUR_BLUE = 10;

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,11 +46,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 const char* const PICTURES[] = {
-    "items/dicker.png",     "items/duenner.png",    "items/schneller.png", "items/langsamer.png",
-    "items/enger.png",      "items/weiter.png",     "items/unsichtbar.png", "items/unsterblich.png",
-    "items/joker.png",      "items/putzen.png",     "items/tauschen.png",  "items/drunken.png",
-    "items/explosion.png",  "items/medic.png",      "modi/normal.png",     "modi/classic.png",
-    "modi/x2.5.png",        "modi/ayce.png",        "modi/psychiatrie.png", "images/flash_red.png",
+    "items/dicker.png",        "items/duenner.png", "items/schneller.png",     "items/langsamer.png",
+    "items/enger.png",         "items/weiter.png",  "items/unsichtbar.png",    "items/unsterblich.png",
+    "items/joker.png",         "items/putzen.png",  "items/tauschen.png",      "items/drunken.png",
+    "items/explosion.png",     "items/medic.png",   "modi/normal.png",         "modi/classic.png",
+    "modi/x2.5.png",           "modi/ayce.png",     "modi/psychiatrie.png",    "images/flash_red.png",
     "images/flash_yellow.png", "images/pause.png",  "levels/blank/floor1.png",
 };
 
@@ -81,7 +81,7 @@ void PlayAShortGame() {
 }
 
 class BrokenAssets : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("schlingora-assets-" + std::to_string(::getpid()));
         fs::remove_all(root_);
@@ -115,7 +115,8 @@ std::string LargestLegalPicture() {
     }
     uLongf packedSize = compressBound(raw.size());
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
+              9);
     packed.resize(packedSize);
     std::string file("\x89PNG\r\n\x1a\n", 8);
     auto chunk = [&file](const char* type, const std::string& data) {
@@ -134,7 +135,7 @@ std::string LargestLegalPicture() {
     return file;
 }
 
-}  // namespace
+} // namespace
 
 // Every one of the 23 pictures a legal file of the largest size: memory once
 // they are loaded does not depend on the files, since each picture is kept

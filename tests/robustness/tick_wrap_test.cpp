@@ -128,8 +128,6 @@ TEST(TickWrap, AWholeMatchAcross2To31) {
     PlayMatchAcross(INT32_MIN, 4000, 4);
 }
 
-TEST(TickWrap, AWholeMatchAcross2To32) {
-    PlayMatchAcross(0, 4000, 0);
-}
+TEST(TickWrap, AWholeMatchAcross2To32) { PlayMatchAcross(0, 4000, 0); }
 
 } // namespace

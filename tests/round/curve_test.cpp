@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "round_support.h"
 #include "rules/curves/curve.h"
 #include "rules/curves/trail.h"
-#include "round_support.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ TEST_F(CurveTest, TurnRateIsCappedByTheTightestCircle) {
         float speed, thickness, expectedRate;
     };
     const Case cases[] = {
-        {100.0f, 3.0f, 250.0f},                                 // limit ~1737: the turn rate rules
+        {100.0f, 3.0f, 250.0f},                                    // limit ~1737: the turn rate rules
         {100.0f, 30.0f, 100.0f * 180.0f / (30.0f * 1.1f * 3.14f)}, // ~173.7: the limit rules
-        {200.0f, 30.0f, 250.0f},                                // limit ~347: the turn rate again
+        {200.0f, 30.0f, 250.0f},                                   // limit ~347: the turn rate again
     };
     for (const Case& c : cases) {
         for (int which = 0; which < 2; which++) {
@@ -124,7 +124,7 @@ TEST_F(CurveTest, WrapBringsTheHeadBackAtEveryEdge) {
     };
     game.frameSeconds = 0.01f; // one pixel at speed 100
     const Case cases[] = {
-        {699.5f, 350.0f, 0.0f, -0.5f, 350.0f, 0.5f, 350.0f},   // right edge
+        {699.5f, 350.0f, 0.0f, -0.5f, 350.0f, 0.5f, 350.0f},    // right edge
         {0.5f, 350.0f, 180.0f, 700.5f, 350.0f, 699.5f, 350.0f}, // left edge
         {350.0f, 699.5f, 90.0f, 350.0f, -0.5f, 350.0f, 0.5f},   // bottom edge
         {350.0f, 0.5f, 270.0f, 350.0f, 700.5f, 350.0f, 699.5f}, // top edge
@@ -149,7 +149,7 @@ TEST_F(CurveTest, EffectsExpireOnlyOncePastTheirEnd) {
     HeadlessSetClock(10000);
     CurveState& c = game.curves[0];
     c.immortal = c.invisible = c.drunk = 1;
-    c.immortalUntil = 9999; // passed
+    c.immortalUntil = 9999;   // passed
     c.invisibleUntil = 10000; // ends now: still on
     c.drunkUntil = 10001;
     ExpireEffects(0);

@@ -167,7 +167,8 @@ TEST(Phases, RoundOverLastsALittleMoreThanHalfASecondWhileSurvivorsCoastAndLight
         EXPECT_EQ(game.curves[0].x, deadX) << "the dead curve does not coast";
         if (lastTick - end == 240) {
             // Brightening towards white within 500 ms: factor 1 + 240 / 500.
-            const Colour head = PicturePixel(game.FieldPicture, RoundEven(game.curves[1].x), RoundEven(game.curves[1].y));
+            const Colour head =
+                PicturePixel(game.FieldPicture, RoundEven(game.curves[1].x), RoundEven(game.curves[1].y));
             EXPECT_EQ(head, ShadeSlotColour(1, 1.48f));
             sawColour = true;
         }
@@ -334,7 +335,8 @@ TEST(Phases, MatchEndsAtTheTarget) {
         for (size_t s = 0; s < c.before.size(); s++) game.slots[s].points = c.before[s];
         PlayRound(c.deaths);
         // The first to die scores nothing for the later death.
-        for (size_t s = 0; s < c.after.size(); s++) EXPECT_EQ(game.slots[s].points, c.after[s]) << c.what << ", slot " << s;
+        for (size_t s = 0; s < c.after.size(); s++)
+            EXPECT_EQ(game.slots[s].points, c.after[s]) << c.what << ", slot " << s;
         EXPECT_EQ(game.mainState, c.over ? MainResults : MainMatch) << c.what;
         EXPECT_EQ(game.roundPhase, RoundPhaseValue::Setup) << c.what;
         if (c.over) {

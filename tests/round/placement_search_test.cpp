@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "rules/round/phases.h"
 #include "round_support.h"
+#include "rules/round/phases.h"
 
 namespace {
 

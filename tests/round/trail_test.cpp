@@ -195,14 +195,8 @@ TEST_F(TrailTest, RainbowUsesItsPhaseOffsets) {
         int red, green, blue;
     };
     const Case cases[] = {
-        {157, 255, 67, 64},
-        {300, 146, 9, 228},
-        {314, 128, 17, 238},
-        {471, 1, 189, 192},
-        {1000, 59, 68, 255},
-        {2500, 111, 246, 27},
-        {4321, 39, 250, 94},
-        {12345, 26, 110, 245},
+        {157, 255, 67, 64},  {300, 146, 9, 228},   {314, 128, 17, 238}, {471, 1, 189, 192},
+        {1000, 59, 68, 255}, {2500, 111, 246, 27}, {4321, 39, 250, 94}, {12345, 26, 110, 245},
     };
     for (const Case& k : cases) {
         HeadlessSetClock(k.tick);
@@ -218,10 +212,8 @@ TEST_F(TrailTest, GapTimingsFollowSpeedThicknessAndGapScale) {
         int32_t shortestInterval, longestInterval, shortestGap, longestGap;
     };
     const Case cases[] = {
-        {100.0f, 3.0f, 1.0f, 2000, 7000, 210, 360},
-        {200.0f, 3.0f, 1.0f, 1000, 3500, 105, 180},
-        {50.0f, 3.0f, 1.0f, 4000, 14000, 420, 720},
-        {100.0f, 10.0f, 1.0f, 2000, 7000, 350, 500},
+        {100.0f, 3.0f, 1.0f, 2000, 7000, 210, 360},  {200.0f, 3.0f, 1.0f, 1000, 3500, 105, 180},
+        {50.0f, 3.0f, 1.0f, 4000, 14000, 420, 720},  {100.0f, 10.0f, 1.0f, 2000, 7000, 350, 500},
         {100.0f, 0.2f, 1.0f, 2000, 7000, 170, 320},  // thickness counts as 1
         {10.0f, 3.0f, 1.0f, 6667, 23334, 700, 1200}, // speed counts as 30: q = 10/3
         {400.0f, 8.0f, 1.0f, 500, 1750, 78, 116},    // 77.5 and 115.5 round to even
@@ -244,7 +236,8 @@ TEST_F(TrailTest, GapTimingsFollowSpeedThicknessAndGapScale) {
         // 4000 draws reach both ends of a gap's few hundred lengths, and come
         // within 0.4 % of the ends of the intervals.
         const int slack = (k.longestInterval - k.shortestInterval) / 250;
-        SCOPED_TRACE(testing::Message() << "speed " << k.speed << " thickness " << k.thickness << " scale " << k.gapScale);
+        SCOPED_TRACE(testing::Message() << "speed " << k.speed << " thickness " << k.thickness << " scale "
+                                        << k.gapScale);
         EXPECT_GE(nearest, k.shortestInterval);
         EXPECT_LE(nearest, k.shortestInterval + slack);
         EXPECT_LE(farthest, k.longestInterval);
@@ -404,7 +397,7 @@ TEST(TrailFlow, ACurveThickerThanTheFieldStillLaysEveryDotAndFillsThePicture) {
     StartTestGame({.seed = 2, .frameSeconds = 0.05f}); // 5 px: six backward points
     PlaceLoneCurve();
     game.curves[0].thickness = 800.0f;
-    game.curves[0].x = 2.0f;    // each point near the left and top edges: three discs
+    game.curves[0].x = 2.0f; // each point near the left and top edges: three discs
     game.curves[0].y = 2.0f;
     ASSERT_TRUE(BeginDrawing(CanvasOfSprite(game.FieldPicture)));
     DrawTrailStep(0, WHITE);

@@ -131,9 +131,8 @@ TEST(Assets, ASecondLoadGivesBlackFieldsAndTheSameTotals) {
 
 TEST(Assets, ANewLoadReleasesThePicturesOfTheLast) {
     StartTestGame();
-    std::vector<SpriteHandle> sprites = {game.FlashSprites[0], game.FlashSprites[1],
-                                         game.FloorPicture,    game.FieldPicture,
-                                         game.CollisionPicture, game.PausePicture};
+    std::vector<SpriteHandle> sprites = {game.FlashSprites[0], game.FlashSprites[1],  game.FloorPicture,
+                                         game.FieldPicture,    game.CollisionPicture, game.PausePicture};
     std::vector<QuadHandle> quads = {game.FlashQuads[0], game.FlashQuads[1]};
     for (int k = 0; k < ITEM_KIND_COUNT; k++) {
         sprites.push_back(game.itemKinds[k].sprite);

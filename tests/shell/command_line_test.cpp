@@ -57,10 +57,10 @@ TEST(CommandLine, HelpNamesEveryControlAndEveryScreensKeys) {
     EXPECT_EQ(answer.code, 0);
     EXPECT_EQ(answer.err, "");
     EXPECT_EQ(answer.out.rfind("Usage: schlingora", 0), 0u);
-    for (const char* key : {"1, Q", "4, 5", "7, 8", "F11, F12", "left Ctrl, left Alt", "V, B", "comma, full stop",
-                            "Page Down, Page Up", "Arrow left, Arrow right", "mouse button", "F1 and F2",
-                            "Space starts", "Escape quits", "P pauses", "Results:", "working directory",
-                            "installed data directory"}) {
+    for (const char* key :
+         {"1, Q", "4, 5", "7, 8", "F11, F12", "left Ctrl, left Alt", "V, B", "comma, full stop", "Page Down, Page Up",
+          "Arrow left, Arrow right", "mouse button", "F1 and F2", "Space starts", "Escape quits", "P pauses",
+          "Results:", "working directory", "installed data directory"}) {
         EXPECT_NE(answer.out.find(key), std::string::npos) << key;
     }
 }

@@ -68,12 +68,9 @@ TEST(FrameHash, SeededMatchesGiveTheRecordedFrames) {
         uint64_t hash;
     };
     const Case cases[] = {
-        {0, 1500, false, 10628758218094285525ull},
-        {1, 1500, false, 15312229631983124122ull},
-        {2, 1500, false, 3217086667387033734ull},
-        {3, 1500, false, 11660749895693054547ull},
-        {4, 1500, false, 6319983046263744481ull},
-        {3, 400, true, 18084251563803449429ull},
+        {0, 1500, false, 10628758218094285525ull}, {1, 1500, false, 15312229631983124122ull},
+        {2, 1500, false, 3217086667387033734ull},  {3, 1500, false, 11660749895693054547ull},
+        {4, 1500, false, 6319983046263744481ull},  {3, 400, true, 18084251563803449429ull},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchHash(c.mode, c.passes, c.thick), c.hash)

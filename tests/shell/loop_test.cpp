@@ -41,7 +41,9 @@ testing::AssertionResult BuildLabelShown(int times = 1) {
             const Colour want = ReadPixel(x, y);
             const Colour shown = HeadlessLastFramePixel(x, y);
             white += want == WHITE ? 1 : 0;
-            if (shown != want) result = testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << shown << ", want " << want;
+            if (shown != want)
+                result = testing::AssertionFailure()
+                         << "pixel (" << x << ", " << y << ") is " << shown << ", want " << want;
         }
     }
     EndDrawing();
@@ -203,8 +205,7 @@ TEST(MainLoop, BuildLabelInEveryPhaseButThePause) {
     EndDrawing();
     size_t i = 0;
     for (int y = 8; y < 30; y++)
-        for (int x = 8; x < 68; x++, i++)
-            ASSERT_EQ(HeadlessLastFramePixel(x, y), picture[i]) << x << "," << y;
+        for (int x = 8; x < 68; x++, i++) ASSERT_EQ(HeadlessLastFramePixel(x, y), picture[i]) << x << "," << y;
 
     // Still paused next pass: still no label.
     RunPasses(1);

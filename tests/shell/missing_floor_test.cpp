@@ -27,7 +27,8 @@ TEST(MissingFloor, EveryResetLeavesBothFieldPicturesBlack) {
         std::function<void()> reset;
     } cases[] = {
         {"ResetField", [] { ResetField(); }},
-        {"set-up of the next round", [] {
+        {"set-up of the next round",
+         [] {
              game.roundPhase = RoundPhaseValue::Setup;
              RunPasses(1);
              ASSERT_EQ(game.roundPhase, Prestart);

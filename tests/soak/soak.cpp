@@ -43,7 +43,7 @@ struct SoakCounts {
     size_t mostItems = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Soak, RandomPlayersOverAllModesKeepTheGameSound) {
     HeadlessOptions options;
@@ -133,10 +133,11 @@ TEST(Soak, RandomPlayersOverAllModesKeepTheGameSound) {
     }
     ShutdownGame();
 
-    std::printf("soak: %d frames, %d matches started, %d finished, %d left with Escape, "
-                "longest match %d frames, at most %zu trail dots and %zu items\n",
-                frames, counts.matchesStarted, counts.matchesFinished, counts.matchesLeft,
-                counts.longestMatchFrames, counts.mostTrailDots, counts.mostItems);
+    std::printf(
+        "soak: %d frames, %d matches started, %d finished, %d left with Escape, "
+        "longest match %d frames, at most %zu trail dots and %zu items\n",
+        frames, counts.matchesStarted, counts.matchesFinished, counts.matchesLeft, counts.longestMatchFrames,
+        counts.mostTrailDots, counts.mostItems);
     EXPECT_GT(counts.matchesStarted, 0);
     // Every match but the one still running has reached the results or the lobby.
     EXPECT_GE(counts.matchesFinished + counts.matchesLeft, counts.matchesStarted - 1);

@@ -45,7 +45,8 @@ TEST(Mixer, TenLoudVoicesAtOnceNeitherClipNorDrownEachOther) {
     std::vector<std::vector<float>> clips(10, std::vector<float>(N));
     Mixer m;
     for (int v = 0; v < 10; v++) {
-        for (int i = 0; i < N; i++) clips[v][i] = 0.7f * std::sin(2.0f * 3.14159265f * (200.0f + 100.0f * v) * i / SOUND_RATE);
+        for (int i = 0; i < N; i++)
+            clips[v][i] = 0.7f * std::sin(2.0f * 3.14159265f * (200.0f + 100.0f * v) * i / SOUND_RATE);
         MixerStart(m, clips[v].data(), N, 0.0f, 1.0f);
     }
     std::vector<int16_t> out(2 * N);

@@ -106,12 +106,9 @@ TEST(Sounds, PickupsSoundByBadgeColourAndFieldItemsAddTheirOwn) {
         std::vector<int> sounds;
     };
     const Case cases[] = {
-        {KIND_THICKER, {SOUND_PICK_OTHERS}},
-        {KIND_FASTER, {SOUND_PICK_SELF}},
-        {KIND_RANDOM, {SOUND_PICK_CHANCE}},
-        {KIND_CLEAN, {SOUND_PICK_FIELD, SOUND_CLEAN_FIELD}},
-        {KIND_SWAP, {SOUND_PICK_FIELD, SOUND_SWAP}},
-        {KIND_EXPLOSION, {SOUND_PICK_FIELD, SOUND_EXPLOSION}},
+        {KIND_THICKER, {SOUND_PICK_OTHERS}},         {KIND_FASTER, {SOUND_PICK_SELF}},
+        {KIND_RANDOM, {SOUND_PICK_CHANCE}},          {KIND_CLEAN, {SOUND_PICK_FIELD, SOUND_CLEAN_FIELD}},
+        {KIND_SWAP, {SOUND_PICK_FIELD, SOUND_SWAP}}, {KIND_EXPLOSION, {SOUND_PICK_FIELD, SOUND_EXPLOSION}},
     };
     for (const Case& c : cases) {
         StartTestGame({.mode = QUIET_MODE, .slots = {0, 1}, .stage = TestStage::MatchRunning, .gapsOff = true});

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/headless.h"
 #include "data/game_state.h"
 #include "pictures/assets.h"
+#include "platform/headless.h"
 #include "shell/shell.h"
 
 // Where a test's start leaves the game.

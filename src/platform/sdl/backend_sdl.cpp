@@ -81,7 +81,8 @@ int SdlInitDisplay() {
     // Without any display SDL falls back to drivers that show nothing; the
     // game would then run unseen instead of reporting the failure.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    const bool invisible =
+        driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
         std::fprintf(stderr, "SDL_Init: no display (only the %s video driver)\n", driver);
         SDL_Quit();
@@ -105,7 +106,8 @@ bool SdlOpenScreen(int width, int height, const char* title) {
     // Without a window manager nobody resizes a full-screen window: it is
     // made as large as its monitor, where it lies, so it never spans two.
     SDL_Rect bounds = ChosenDisplayBounds();
-    if (bounds.w <= 0 || bounds.h <= 0) bounds = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
+    if (bounds.w <= 0 || bounds.h <= 0)
+        bounds = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height};
     sdl.window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (sdl.window == nullptr) {
@@ -125,8 +127,7 @@ bool SdlOpenScreen(int width, int height, const char* title) {
 void SdlFlipBuffers() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             SetCloseRequested(true);
         }
         if (event.type == SDL_WINDOWEVENT &&

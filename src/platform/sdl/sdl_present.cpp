@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <time.h>
 #ifdef __linux__
-#include <sys/prctl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -97,7 +97,7 @@ void AskForPromptWakeUps() {
     } attr{};
     if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0 || attr.policy != SCHED_OTHER) return;
     attr.size = sizeof attr;
-    attr.runtime = 100000; // ns: the shortest slice the kernel allows
+    attr.runtime = 100000;                   // ns: the shortest slice the kernel allows
     syscall(SYS_sched_setattr, 0, &attr, 0); // keeps the nice value it read
 #endif
 }
@@ -220,9 +220,9 @@ void UploadToSurface() {
     const Uint32 format = surface->format->format;
     if (!DirectFormat(format)) {
         // An unusual layout: SDL converts and scales (nearest neighbour).
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(back->pixels.data()), back->width, back->height, 32, back->width * 4,
-            SDL_PIXELFORMAT_ABGR8888);
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(back->pixels.data()), back->width, back->height,
+                                               32, back->width * 4, SDL_PIXELFORMAT_ABGR8888);
         SDL_Rect to{box.x, box.y, box.width, box.height};
         if (source != nullptr) SDL_BlitScaled(source, nullptr, surface, &to);
         SDL_FreeSurface(source);
@@ -250,8 +250,8 @@ void UploadToSurface() {
                 }
             }
             for (int row = top; row < y; row++) {
-                CopyPixels(SurfaceRow(box.y + row) + box.x + from, &back->pixels[static_cast<size_t>(row) * back->width + from],
-                           to - from + 1, format);
+                CopyPixels(SurfaceRow(box.y + row) + box.x + from,
+                           &back->pixels[static_cast<size_t>(row) * back->width + from], to - from + 1, format);
             }
             present.rects.push_back(SDL_Rect{box.x + from, box.y + top, to - from + 1, y - top});
         }
@@ -287,7 +287,8 @@ void WaitForRefresh() {
     if (plan.sleep <= 0) return;
     // To the deadline itself, not for a length: a wake-up made late by a
     // signal or a busy machine does not push the frame further.
-    const timespec until{static_cast<time_t>(plan.deadline / 1000000000), static_cast<long>(plan.deadline % 1000000000)};
+    const timespec until{static_cast<time_t>(plan.deadline / 1000000000),
+                         static_cast<long>(plan.deadline % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
@@ -400,7 +401,8 @@ void PresentFrame() {
     WaitForRefresh();
     const int64_t before = MonotonicNow();
     if (!present.rects.empty()) {
-        if (SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(), static_cast<int>(present.rects.size())) != 0) {
+        if (SDL_UpdateWindowSurfaceRects(present.window, present.rects.data(),
+                                         static_cast<int>(present.rects.size())) != 0) {
             PresenterWindowChanged(); // the surface went with a resize
         }
     }

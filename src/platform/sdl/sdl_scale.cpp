@@ -7,8 +7,8 @@ bool EnsureMagnified(SDL_Renderer* renderer, int width, int height, int factor, 
     ReleaseMagnifiedFrame(magnified);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) return false;
-    magnified.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          width * factor, height * factor);
+    magnified.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width * factor,
+                                          height * factor);
     if (magnified.texture == nullptr) return false;
     SDL_SetTextureBlendMode(magnified.texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(magnified.texture, SDL_ScaleModeLinear);

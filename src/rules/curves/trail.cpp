@@ -99,8 +99,8 @@ void AddTrailDot(int slot, float px, float py) {
     dot.owner = slot;
     // A fully invisible curve's trail stays in its fresh colour for good:
     // harmless to itself, deadly to the others.
-    const bool hidden = c.invisible && TickMinus(Now(), InvisibleStart(c)) >= 375 &&
-                        TickMinus(c.invisibleUntil, Now()) >= 375;
+    const bool hidden =
+        c.invisible && TickMinus(Now(), InvisibleStart(c)) >= 375 && TickMinus(c.invisibleUntil, Now()) >= 375;
     dot.ripeColour = hidden ? FreshColour(slot) : FullColour(slot);
     dot.freshColour = FreshColour(slot);
     dot.radius = RoundEven(EffectiveThickness(slot));

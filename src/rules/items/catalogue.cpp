@@ -52,9 +52,7 @@ void Slower(int picker) {
     });
 }
 
-void TighterTurns(int picker) {
-    game.curves[picker].turnRate = game.curves[picker].turnRate + 50.0f * Strength();
-}
+void TighterTurns(int picker) { game.curves[picker].turnRate = game.curves[picker].turnRate + 50.0f * Strength(); }
 
 void WiderTurns(int picker) {
     float step = 50.0f * Strength();

@@ -28,9 +28,15 @@ constexpr int32_t FLASH_MS = 100;
 // edge shows on the opposite side too.
 constexpr int BLAST_COPIES = 9;
 constexpr int BLAST_OFFSETS[BLAST_COPIES][2] = {
-    {0, 0},           {-FIELD_SIZE, -FIELD_SIZE}, {FIELD_SIZE, -FIELD_SIZE},
-    {FIELD_SIZE, FIELD_SIZE}, {-FIELD_SIZE, FIELD_SIZE}, {-FIELD_SIZE, 0},
-    {FIELD_SIZE, 0}, {0, -FIELD_SIZE},          {0, FIELD_SIZE},
+    {0, 0},
+    {-FIELD_SIZE, -FIELD_SIZE},
+    {FIELD_SIZE, -FIELD_SIZE},
+    {FIELD_SIZE, FIELD_SIZE},
+    {-FIELD_SIZE, FIELD_SIZE},
+    {-FIELD_SIZE, 0},
+    {FIELD_SIZE, 0},
+    {0, -FIELD_SIZE},
+    {0, FIELD_SIZE},
 };
 
 // Draws those of the nine discs that `drawn` marks.
@@ -125,8 +131,7 @@ void HandOverFreshTrails(const int heirOf[SLOT_COUNT]) {
         for (const TrailDot& dot : game.trailDots) {
             if (dot.owner != owner) continue;
             // Neighbouring sub-steps often round to the same disc.
-            if (previous != nullptr && previous->x == dot.x && previous->y == dot.y &&
-                previous->radius == dot.radius) {
+            if (previous != nullptr && previous->x == dot.x && previous->y == dot.y && previous->radius == dot.radius) {
                 continue;
             }
             previous = &dot;

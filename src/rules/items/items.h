@@ -13,9 +13,9 @@ void SpawnItem();
 void CollectItems(int slot);
 
 // The field-altering effects.
-void CleanField(int picker);     // "Putzkolonne"
-void SwapPositions(int picker);  // "Positionstausch"
-void Explode(int picker);        // "Explosion"
+void CleanField(int picker);    // "Putzkolonne"
+void SwapPositions(int picker); // "Positionstausch"
+void Explode(int picker);       // "Explosion"
 
 // The kind that a weighted draw r (0..weightTotal) gives in the mode in force;
 // kind 0 when no weight covers r.

@@ -140,8 +140,7 @@ void DrawSlotRow(int s, float pulse) {
     DrawBox(SWATCH_X - 3 + SWATCH_STEP * p.colour, y - 3, 16, 36, pulseGrey);
     for (int k = 1; k < COLOUR_COUNT; k++) {
         const RgbColour& c = game.ColourTable[k];
-        DrawBox(SWATCH_X + SWATCH_STEP * k, y, SWATCH_WIDTH, SWATCH_HEIGHT,
-                MakeColour(c.red, c.green, c.blue));
+        DrawBox(SWATCH_X + SWATCH_STEP * k, y, SWATCH_WIDTH, SWATCH_HEIGHT, MakeColour(c.red, c.green, c.blue));
     }
     DrawBox(SWATCH_X, y, SWATCH_WIDTH, SWATCH_HEIGHT, MakeColour(0, 0, 0));
     if (p.colour == 0) DrawLineRel(SWATCH_X, y, SWATCH_WIDTH, SWATCH_HEIGHT, pulseGrey);
@@ -170,8 +169,7 @@ void DrawLobby() {
         int dimmed = RoundEven(50.0f + 50.0f * pulse);
         for (int k = 0; k < 5; k++) {
             int mode = (game.modeIndex + k + 3) % MODE_COUNT;
-            DrawQuad(game.gameModes[mode].quad, CAROUSEL_X, CAROUSEL_Y + CAROUSEL_STEP * k,
-                     k == 2 ? 255 : dimmed);
+            DrawQuad(game.gameModes[mode].quad, CAROUSEL_X, CAROUSEL_Y + CAROUSEL_STEP * k, k == 2 ? 255 : dimmed);
         }
         EndQuads();
     }

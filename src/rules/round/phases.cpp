@@ -98,7 +98,8 @@ void RunningFrame() {
     // further than one wrap brings back. Frames of a 50 Hz display or faster
     // run as one step.
     const float frameSeconds = game.frameSeconds;
-    const int steps = frameSeconds > MAX_STEP_SECONDS ? static_cast<int>(std::ceil(frameSeconds / MAX_STEP_SECONDS)) : 1;
+    const int steps =
+        frameSeconds > MAX_STEP_SECONDS ? static_cast<int>(std::ceil(frameSeconds / MAX_STEP_SECONDS)) : 1;
     if (steps > 1) game.frameSeconds = frameSeconds / static_cast<float>(steps);
     for (int step = 0; step < steps && game.roundPhase != RoundOver; step++) RunningStep();
     game.frameSeconds = frameSeconds;
@@ -236,8 +237,7 @@ float JudgeCandidate(int32_t cx, int32_t cy, float toBeat) {
         if (known >= 0 && NonBlackWithin(cx, cy, known)) {
             clearance = toBeat;
         } else {
-            const int32_t reach =
-                headClear ? PLACEMENT_CLEARANCE : static_cast<int32_t>(std::floor(headDistance));
+            const int32_t reach = headClear ? PLACEMENT_CLEARANCE : static_cast<int32_t>(std::floor(headDistance));
             clearance = std::fmin(headDistance, NearestNonBlack(cx, cy, reach));
         }
     }

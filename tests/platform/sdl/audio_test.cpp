@@ -21,7 +21,7 @@ namespace {
 
 struct Recording {
     std::vector<int16_t> samples; // left, right interleaved
-    size_t bytesAtDeath = 0; // the file's size before the pass of the death
+    size_t bytesAtDeath = 0;      // the file's size before the pass of the death
     bool died = false;
 };
 
@@ -71,7 +71,8 @@ Recording RecordADeath(bool muted) {
     if (FILE* f = std::fopen(file.c_str(), "rb")) {
         int16_t buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, sizeof(int16_t), 4096, f)) > 0) r.samples.insert(r.samples.end(), buffer, buffer + n);
+        while ((n = std::fread(buffer, sizeof(int16_t), 4096, f)) > 0)
+            r.samples.insert(r.samples.end(), buffer, buffer + n);
         std::fclose(f);
     }
     if (getenv("KEEP_AUDIO") == nullptr) {

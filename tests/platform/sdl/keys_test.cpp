@@ -10,14 +10,12 @@ TEST(KeyPositions, EveryCodeTheGameUsesSitsAtItsKey) {
         int code;
         SDL_Scancode scancode;
     } cases[] = {
-        {1, SDL_SCANCODE_ESCAPE},   {2, SDL_SCANCODE_1},        {5, SDL_SCANCODE_4},
-        {6, SDL_SCANCODE_5},        {8, SDL_SCANCODE_7},        {9, SDL_SCANCODE_8},
-        {16, SDL_SCANCODE_Q},       {25, SDL_SCANCODE_P},       {29, SDL_SCANCODE_LCTRL},
-        {47, SDL_SCANCODE_V},       {48, SDL_SCANCODE_B},       {51, SDL_SCANCODE_COMMA},
-        {52, SDL_SCANCODE_PERIOD},  {56, SDL_SCANCODE_LALT},    {57, SDL_SCANCODE_SPACE},
-        {59, SDL_SCANCODE_F1},      {60, SDL_SCANCODE_F2},      {87, SDL_SCANCODE_F11},
-        {88, SDL_SCANCODE_F12},     {201, SDL_SCANCODE_PAGEUP}, {203, SDL_SCANCODE_LEFT},
-        {205, SDL_SCANCODE_RIGHT},  {209, SDL_SCANCODE_PAGEDOWN},
+        {1, SDL_SCANCODE_ESCAPE},  {2, SDL_SCANCODE_1},       {5, SDL_SCANCODE_4},          {6, SDL_SCANCODE_5},
+        {8, SDL_SCANCODE_7},       {9, SDL_SCANCODE_8},       {16, SDL_SCANCODE_Q},         {25, SDL_SCANCODE_P},
+        {29, SDL_SCANCODE_LCTRL},  {47, SDL_SCANCODE_V},      {48, SDL_SCANCODE_B},         {51, SDL_SCANCODE_COMMA},
+        {52, SDL_SCANCODE_PERIOD}, {56, SDL_SCANCODE_LALT},   {57, SDL_SCANCODE_SPACE},     {59, SDL_SCANCODE_F1},
+        {60, SDL_SCANCODE_F2},     {87, SDL_SCANCODE_F11},    {88, SDL_SCANCODE_F12},       {201, SDL_SCANCODE_PAGEUP},
+        {203, SDL_SCANCODE_LEFT},  {205, SDL_SCANCODE_RIGHT}, {209, SDL_SCANCODE_PAGEDOWN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SdlScancodeOfKeyCode(c.code), c.scancode)

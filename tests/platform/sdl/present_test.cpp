@@ -56,8 +56,8 @@ TEST(WindowSurface, EveryFrameShowsTheWholeBackBufferWhateverRowsChanged) {
     // A box that moves (its old place must go back to black), one that
     // stays, a frame with nothing, and a change of the clearing colour.
     const Frame frames[] = {
-        {0, 100, 100, 50, 40, red},   {0, 300, 120, 50, 40, red}, {0, 300, 120, 50, 40, sky},
-        {0, 0, 0, 0, 0, 0},           {sky, 10, 700, 1014, 68, red}, {0, 1000, 0, 24, 768, sky},
+        {0, 100, 100, 50, 40, red}, {0, 300, 120, 50, 40, red},    {0, 300, 120, 50, 40, sky},
+        {0, 0, 0, 0, 0, 0},         {sky, 10, 700, 1014, 68, red}, {0, 1000, 0, 24, 768, sky},
     };
     for (const Frame& f : frames) {
         ClearBackBuffer(f.clear);
