@@ -229,6 +229,23 @@ void FillSpan(uint32_t* row, int from, int to, uint32_t value) {
     }
 }
 
+// Row y of the cleared screen holds the clearing colour again in columns
+// x0..x1: an end of its written range that lies in there is clean once more,
+// so text drawn there later (the score panel beside the border mask) still
+// finds the cleared ground. A range with the box strictly inside stays whole.
+void ShrinkWritten(int64_t y, int64_t x0, int64_t x1) {
+    int32_t& from = state.cleared.from[y];
+    int32_t& to = state.cleared.to[y];
+    if (x0 <= from && to <= x1) {
+        from = static_cast<int32_t>(state.backBuffer.width);
+        to = -1;
+    } else if (x0 <= from) {
+        from = static_cast<int32_t>(x1 + 1);
+    } else if (to <= x1) {
+        to = static_cast<int32_t>(x0 - 1);
+    }
+}
+
 // Clipped filled rectangle [x0, x1] x [y0, y1] (inclusive, 64-bit bounds).
 void FillRect(const PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
     const Image& image = writer.Picture();
@@ -249,6 +266,7 @@ void FillRect(const PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int
         // In the clearing colour only what was written since the clear is
         // filled, and marking that changes nothing.
         FillSpan(writer.Row(y, from, to), static_cast<int>(from), static_cast<int>(to), value);
+        if (clearing) ShrinkWritten(y, x0, x1);
     }
 }
 
@@ -434,8 +452,6 @@ void FillRowAgainst(uint32_t* row, const std::vector<Segment>& segments, std::sp
     }
 }
 
-// Fills the batch as the painter's result, row by row; with `held`, only
-// what differs from the batch painted before.
 // Fills the batch as the painter's result, row by row, and keeps what it
 // painted in b.painting; with `held`, writes only what differs from the batch
 // painted before.

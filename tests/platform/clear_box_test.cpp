@@ -92,3 +92,34 @@ TEST_F(ClearBoxTest, BoxesInOtherColoursAndOtherClearsAreFilledWhole) {
     EXPECT_EQ(HeadlessBackBufferPixel(5, 5), 0x00FFFFFFu);
     EndDrawing();
 }
+
+// The border mask wipes the part of a head that reached past the field; the
+// panel's text beside it must find the cleared ground again, so that it is
+// copied whole rather than blended glyph by glyph.
+TEST_F(ClearBoxTest, ABlackBoxOverAnEndOfTheDrawingLeavesThatEndClean) {
+    ClearBackBuffer(0);
+    ASSERT_TRUE(BeginDrawing(CanvasOfScreen()));
+    DrawBox(600, 100, 200, 1, INK); // row 100 drawn in 600..799
+    uint32_t ground = 1;
+    ASSERT_FALSE(CanvasHoldsClearColour(790, 100, 1023, 100, ground));
+
+    DrawBox(734, 0, 290, 768, 0); // the right end: 600..733 stays drawn
+    EXPECT_TRUE(CanvasHoldsClearColour(734, 100, 1023, 100, ground));
+    EXPECT_EQ(ground, 0u);
+    EXPECT_FALSE(CanvasHoldsClearColour(733, 100, 733, 100, ground));
+
+    DrawBox(0, 100, 611, 1, 0); // the left end: 611..733 stays drawn
+    EXPECT_TRUE(CanvasHoldsClearColour(0, 100, 610, 100, ground));
+    EXPECT_FALSE(CanvasHoldsClearColour(611, 100, 611, 100, ground));
+
+    // A box strictly inside wipes its pixels but cannot split the range.
+    DrawBox(650, 100, 10, 1, 0);
+    EXPECT_EQ(HeadlessBackBufferPixel(655, 100), 0u);
+    EXPECT_EQ(HeadlessBackBufferPixel(640, 100), INK);
+    EXPECT_FALSE(CanvasHoldsClearColour(650, 100, 659, 100, ground));
+
+    DrawBox(0, 100, 1024, 1, 0); // all of it
+    EXPECT_TRUE(CanvasHoldsClearColour(0, 100, 1023, 100, ground));
+    EXPECT_EQ(LitPixels(0, 100, 1024, 1), 0);
+    EndDrawing();
+}
