@@ -1063,6 +1063,13 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
             const int count = static_cast<int>(b - a + 1);
             if (run.opaque) {
                 for (int i = 0; i < count; i++) to[a + i] = source[i] & 0xFFFFFFu;
+            } else if (count < 4) {
+                // A badge's anti-aliased rim: a pixel or two a run, blended
+                // here as BlendRow's own tail would, without the call.
+                for (int i = 0; i < count; i++) {
+                    const uint32_t s = source[i];
+                    to[a + i] = (s + ScaleBytes(to[a + i], 255 - (s >> 24))) & 0xFFFFFFu;
+                }
             } else {
                 BlendRow(to + a, source, count, opacity);
             }
