@@ -589,6 +589,9 @@ Image Resample(const Image& source, int width, int height) {
     return out;
 }
 
+// A premultiplied pixel s over an opaque one d.
+inline uint32_t Over(uint32_t s, uint32_t d) { return (s + ScaleBytes(d, 255 - (s >> 24))) & 0xFFFFFFu; }
+
 // Premultiplied source over an opaque row: out = s * opacity + d * (1 - sa).
 // Colour bytes never exceed alpha, so the sum stays within a byte; a fully
 // transparent source leaves d exactly as it was. Branch-free so that the
@@ -622,15 +625,9 @@ void BlendRow(uint32_t* __restrict to, const uint32_t* __restrict from, int coun
     }
 #endif
     if (opacity == 255) {
-        for (int i = done; i < count; i++) {
-            const uint32_t s = from[i];
-            to[i] = (s + ScaleBytes(to[i], 255 - (s >> 24))) & 0xFFFFFFu;
-        }
+        for (int i = done; i < count; i++) to[i] = Over(from[i], to[i]);
     } else {
-        for (int i = done; i < count; i++) {
-            const uint32_t s = ScaleBytes(from[i], opacity);
-            to[i] = (s + ScaleBytes(to[i], 255 - (s >> 24))) & 0xFFFFFFu;
-        }
+        for (int i = done; i < count; i++) to[i] = Over(ScaleBytes(from[i], opacity), to[i]);
     }
 }
 
@@ -1066,10 +1063,7 @@ void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
             } else if (count < 4) {
                 // A badge's anti-aliased rim: a pixel or two a run, blended
                 // here as BlendRow's own tail would, without the call.
-                for (int i = 0; i < count; i++) {
-                    const uint32_t s = source[i];
-                    to[a + i] = (s + ScaleBytes(to[a + i], 255 - (s >> 24))) & 0xFFFFFFu;
-                }
+                for (int i = 0; i < count; i++) to[a + i] = Over(source[i], to[a + i]);
             } else {
                 BlendRow(to + a, source, count, opacity);
             }
