@@ -31,7 +31,9 @@ done
 shim="$build/libschlingora_present_stamps.so"
 work=$(mktemp -d)
 exec {fd}> "$work/display"
-Xvfb -displayfd $fd -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+# -noreset: a server that resets when its last client leaves refuses the
+# clients that connect meanwhile.
+Xvfb -displayfd $fd -noreset -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
 keep() { [ -n "${MEASURE_KEEP:-}" ] && mkdir -p "$MEASURE_KEEP" && cp "$work"/* "$MEASURE_KEEP"/; true; }
 trap 'kill $xvfb 2> /dev/null; keep; rm -rf "$work"' EXIT

@@ -55,11 +55,14 @@ fail() {
 # centred 4:3 fit (the game's own rule, written out again here).
 bx=0 by=0 bw=1024 bh=768
 # Starts an X server of WIDTH x HEIGHT, and with "wm" openbox on it. Xvfb
-# picks a free display itself and names it on the given descriptor.
+# picks a free display itself and names it on the given descriptor. Without
+# -noreset it resets whenever its last client leaves, and a client connecting
+# meanwhile (the game, while xdotool polls for its window) cannot open the
+# display at all.
 start_screen() { # name width height [wm]
     screen=$1
     local w=$2 h=$3
-    Xvfb -displayfd 1 -screen 0 "${w}x${h}x24" -nolisten tcp > "$out/$1.display" 2> "$out/$1.xvfb.log" &
+    Xvfb -displayfd 1 -noreset -screen 0 "${w}x${h}x24" -nolisten tcp > "$out/$1.display" 2> "$out/$1.xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$out/$1.display" ] && break; sleep 0.05; done
     [ -s "$out/$1.display" ] || { fail "Xvfb did not start (log: $out/$1.xvfb.log)"; return 1; }
