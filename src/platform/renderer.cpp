@@ -203,9 +203,13 @@ inline uint32_t ScaleBytes(uint32_t p, uint32_t f) {
     return rb | ag;
 }
 
+// The back buffer while the screen is open, looked up for its size or
+// identity: nothing settled.
+Image* ScreenPicture() { return state.screenOpen ? &state.backBuffer : nullptr; }
+
 // The picture behind a canvas handle, without settling pending discs.
 Image* RawImageOfCanvas(CanvasHandle canvas) {
-    if (canvas == SCREEN_TARGET) return state.screenOpen ? &state.backBuffer : nullptr;
+    if (canvas == SCREEN_TARGET) return ScreenPicture();
     return state.sprites.Get(canvas);
 }
 
@@ -711,9 +715,6 @@ void FlushDiscs() {
 
 namespace {
 
-// Pictures looked up for their size or identity only: nothing settled.
-const Image* ScreenPicture() { return state.screenOpen ? &state.backBuffer : nullptr; }
-
 const Image* PeekBackBuffer() { return OpenForReading(ScreenPicture()); }
 
 const Image* PeekSprite(SpriteHandle sprite) { return OpenForReading(state.sprites.Get(sprite)); }
@@ -721,7 +722,7 @@ const Image* PeekSprite(SpriteHandle sprite) { return OpenForReading(state.sprit
 } // namespace
 
 Image* BackBuffer() {
-    Image* back = state.screenOpen ? &state.backBuffer : nullptr;
+    Image* back = ScreenPicture();
     OpenForWriting(back);
     return back;
 }
@@ -853,7 +854,7 @@ bool ChangedSincePresent(std::vector<int32_t>& from, std::vector<int32_t>& to) {
 // --- display ---
 
 void ClearBackBuffer(Colour colour) {
-    const PixelWriter writer = OpenForWriting(state.screenOpen ? &state.backBuffer : nullptr);
+    const PixelWriter writer = OpenForWriting(ScreenPicture());
     if (!writer) return;
     const Image* back = &writer.Picture();
     FillSpan(writer.All(), 0, static_cast<int>(back->pixels.size()) - 1, colour & 0xFFFFFFu);
@@ -998,20 +999,12 @@ void ResizeQuad(QuadHandle handle, int width, int height) {
     width = std::clamp(width, 0, MAX_QUAD_SIDE);
     height = std::clamp(height, 0, MAX_QUAD_SIDE);
     quad->resized = width != quad->source.width || height != quad->source.height;
-    if (!quad->resized || width == 0 || height == 0) {
-        quad->scaled = Image{};
-    } else {
-        try {
-            quad->scaled = Resample(quad->source, width, height);
-        } catch (const std::bad_alloc&) {
-            // Out of memory: the quad shows nothing rather than the wrong size.
-            quad->scaled = Image{};
-            quad->source = Image{};
-        }
-    }
+    const bool scaling = quad->resized && width != 0 && height != 0;
     try {
+        quad->scaled = scaling ? Resample(quad->source, width, height) : Image{};
         FindRuns(*quad);
     } catch (const std::bad_alloc&) {
+        // Out of memory: the quad shows nothing rather than the wrong size.
         quad->scaled = Image{};
         quad->source = Image{};
         quad->runs.clear();
@@ -1027,7 +1020,7 @@ bool BeginQuads() {
 
 void DrawQuad(QuadHandle handle, int x, int y, int alpha) {
     const Quad* quad = state.quads.Get(handle);
-    const PixelWriter writer = OpenForWriting(state.screenOpen ? &state.backBuffer : nullptr);
+    const PixelWriter writer = OpenForWriting(ScreenPicture());
     if (quad == nullptr || !writer || !state.quadPass) return;
     const Image* back = &writer.Picture();
     const uint32_t opacity = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
