@@ -227,6 +227,23 @@ void BlendGlyph(const PixelWriter& writer, const Glyph& glyph, int64_t left, int
     }
 }
 
+// Calls place(glyph, x, y) for every inked glyph of the text, pen at (0, 0);
+// returns where the pen ends.
+template <typename Place>
+int64_t LayOut(Font& font, const char* text, Place&& place) {
+    int64_t pen = 0;
+    uint32_t previous = 0;
+    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
+        const uint32_t cp = NextCodepoint(s);
+        pen += KerningOf(font, previous, cp);
+        const Glyph& glyph = GlyphOf(font, cp);
+        if (!glyph.coverage.empty()) place(glyph, pen + glyph.offsetX, int64_t(glyph.offsetY));
+        pen += glyph.advance;
+        previous = cp;
+    }
+    return pen;
+}
+
 bool EnsureFontconfig() {
     if (fonts.fontconfigUp) return true;
     if (!FcInit()) return false;
@@ -334,32 +351,10 @@ void SetDrawFont(FontHandle font) {
 int TextPixelWidth(const char* text) {
     Font* font = FontOf(fonts.current);
     if (font == nullptr || text == nullptr) return 0;
-    int width = 0;
-    uint32_t previous = 0;
-    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
-        const uint32_t cp = NextCodepoint(s);
-        width += KerningOf(*font, previous, cp) + GlyphOf(*font, cp).advance;
-        previous = cp;
-    }
-    return width;
+    return static_cast<int>(LayOut(*font, text, [](const Glyph&, int64_t, int64_t) {}));
 }
 
 namespace {
-
-// Calls place(glyph, x, y) for every inked glyph of the text, pen at (0, 0).
-template <typename Place>
-void LayOut(Font& font, const char* text, Place&& place) {
-    int64_t pen = 0;
-    uint32_t previous = 0;
-    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
-        const uint32_t cp = NextCodepoint(s);
-        pen += KerningOf(font, previous, cp);
-        const Glyph& glyph = GlyphOf(font, cp);
-        if (!glyph.coverage.empty()) place(glyph, pen + glyph.offsetX, int64_t(glyph.offsetY));
-        pen += glyph.advance;
-        previous = cp;
-    }
-}
 
 TextRun& RunOf(Font& font, const char* text, Colour colour) {
     std::string key(reinterpret_cast<const char*>(&fonts.current), sizeof fonts.current);
@@ -434,20 +429,11 @@ void DrawString(int x, int y, const char* text, Colour colour) {
     // Mode 1 leaves the background; otherwise the text box is black first.
     if (fonts.drawMode != 1) DrawBox(x, y, TextPixelWidth(text), font->height, 0);
     if (CopyTextRun(*font, x, y, text, colour)) return;
-    int64_t pen = x;
-    uint32_t previous = 0;
-    for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
-        const uint32_t cp = NextCodepoint(s);
-        pen += KerningOf(*font, previous, cp);
-        const Glyph& glyph = GlyphOf(*font, cp);
-        if (!glyph.coverage.empty()) {
-            const int64_t gx = pen + glyph.offsetX;
-            const int64_t gy = int64_t(y) + glyph.offsetY;
-            BlendGlyph(WriteCanvasIn(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1), glyph, gx, gy, colour);
-        }
-        pen += glyph.advance;
-        previous = cp;
-    }
+    LayOut(*font, text, [&](const Glyph& glyph, int64_t gx, int64_t gy) {
+        gx += x;
+        gy += y;
+        BlendGlyph(WriteCanvasIn(gx, gy, gx + glyph.width - 1, gy + glyph.height - 1), glyph, gx, gy, colour);
+    });
 }
 
 // fontconfig 2.14 loses a few hundred bytes while parsing the system's
