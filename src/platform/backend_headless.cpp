@@ -36,12 +36,12 @@ bool Fails(int step) {
     return headless.options.failingInit == step;
 }
 
-int InitDisplay() { return Fails(1) ? 0 : 1; }
-int InitKeyboard() { return Fails(2) ? 0 : 1; }
-int InitMouse() { return Fails(3) ? 0 : 1; }
-int InitPngDecoder() { return Fails(4) ? 0 : 1; }
-int InitQuads() { return Fails(5) ? 0 : 1; }
-bool OpenScreen(int, int, const char*) { return !Fails(6); }
+int HeadlessInitDisplay() { return Fails(1) ? 0 : 1; }
+int HeadlessInitKeyboard() { return Fails(2) ? 0 : 1; }
+int HeadlessInitMouse() { return Fails(3) ? 0 : 1; }
+int HeadlessInitPngDecoder() { return Fails(4) ? 0 : 1; }
+int HeadlessInitQuads() { return Fails(5) ? 0 : 1; }
+bool HeadlessOpenScreen(int, int, const char*) { return !Fails(6); }
 
 void HeadlessFlip() {
     headless.clock =
@@ -82,15 +82,15 @@ void HeadlessSetIcon(const Image& icon) {
 }
 
 void Nothing() {}
-int InitSound() { return 1; }
+int HeadlessInitSound() { return 1; }
 
 constexpr BackendTable HEADLESS = {
-    .initDisplay = InitDisplay,
-    .initKeyboard = InitKeyboard,
-    .initMouse = InitMouse,
-    .initPngDecoder = InitPngDecoder,
-    .initQuads = InitQuads,
-    .openScreen = OpenScreen,
+    .initDisplay = HeadlessInitDisplay,
+    .initKeyboard = HeadlessInitKeyboard,
+    .initMouse = HeadlessInitMouse,
+    .initPngDecoder = HeadlessInitPngDecoder,
+    .initQuads = HeadlessInitQuads,
+    .openScreen = HeadlessOpenScreen,
     .flip = HeadlessFlip,
     .pollKeyboard = HeadlessPollKeyboard,
     .pollMouse = HeadlessPollMouse,
@@ -99,7 +99,7 @@ constexpr BackendTable HEADLESS = {
     .setWindowIcon = HeadlessSetIcon,
     .shutdownDisplay = Nothing,
     .tickCount = HeadlessTickCount,
-    .initSound = InitSound,
+    .initSound = HeadlessInitSound,
     .playSound = HeadlessRecordSound,
     .setTone = HeadlessRecordTone,
     .stopAllSounds = Nothing,
